@@ -1,0 +1,28 @@
+// Judging a date text mm/dd/year: the layout, the fields and the calendar.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Decimal value of an optional leading "-" and the digits after it, read up to
+// the first other character. Leading zeros change nothing, a text without
+// digits is 0, and a value beyond 32 bits saturates at the nearer bound
+// instead of wrapping: "0008" -> 8, "-12" -> -12, "4294967297" -> 2147483647
+std::int32_t fieldValue(const std::string& text);
+
+// A year text is digits with an optional leading "-", worth a nonzero year in
+// [-999999999, 999999999]: "-1" -> true, "0000000001" -> true, "-0" -> false
+bool isAYear(const std::string& yearText);
+
+// A month text is digits worth 1 to 12: "08" -> true, "00" -> false, "13" -> false
+bool isAMonth(const std::string& monthText);
+
+// A day text is digits worth 1 to the length of the month in the year, whose
+// leap rule follows the flag (the year text began with "-"), not the value's
+// sign; a month outside 1 to 12 has no days: ("29", -5, 2, true) -> true
+bool isADayNum(const std::string& dayText, std::int32_t year,
+               std::int32_t month, bool yearIsNegative);
+
+// A date text is mm/dd/year naming a day of the calendar: "02/29/1900" -> true,
+// "02/29/-4" -> false, "1/01/2000" -> false
+bool isADate(const std::string& dateText);
