@@ -1,0 +1,123 @@
+// Runs the built program as a child process and checks what it writes and
+// how it exits.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string usage = "\nUsage: ordivex mm/dd/[year]\n";
+
+struct Outcome {
+  int status = -1;  // exit status, or -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+std::string readAll(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    text.append(buffer, n);
+  }
+  std::fclose(file);
+  return text;
+}
+
+// Runs ordivex with `args`; standard output goes to `stdoutPath` when given,
+// otherwise it is captured.
+Outcome run(const std::vector<std::string>& args, const char* stdoutPath = nullptr) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  if (out == nullptr || err == nullptr) {
+    ADD_FAILURE() << "no temporary file";
+    return {};
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (stdoutPath != nullptr) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath, O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, fileno(out), STDOUT_FILENO);
+  }
+  posix_spawn_file_actions_adddup2(&actions, fileno(err), STDERR_FILENO);
+
+  std::vector<char*> argv{const_cast<char*>(ORDIVEX_PROGRAM)};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  Outcome outcome;
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, ORDIVEX_PROGRAM, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int wstatus = 0;
+  if (spawned != 0 || waitpid(pid, &wstatus, 0) != pid) {
+    ADD_FAILURE() << "could not run " << ORDIVEX_PROGRAM;
+  } else if (WIFEXITED(wstatus)) {
+    outcome.status = WEXITSTATUS(wstatus);
+  }
+  outcome.out = readAll(out);
+  outcome.err = readAll(err);
+  return outcome;
+}
+
+// The longest argument Linux passes to a program is 131071 bytes.
+constexpr std::size_t longestArgument = 131071;
+
+TEST(CommandLine, PrintsTheDayOrTheUsageWithStatusZero) {
+  const std::string longDate = "01/01/" + std::string(longestArgument - 7, '0') + "1";
+  const std::string longNegative = "12/31/-" + std::string(longestArgument - 8, '0') + "1";
+  const std::string longBeyond = "01/01/" + std::string(longestArgument - 6, '9');
+  ASSERT_EQ(longDate.size(), longestArgument);
+  ASSERT_EQ(longNegative.size(), longestArgument);
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {"a date", {"03/01/2000"}, "\nDay 61\n"},
+      {"a leap century", {"12/31/1900"}, "\nDay 366\n"},
+      {"a negative leap year", {"03/01/-1"}, "\nDay 61\n"},
+      {"a negative common year", {"03/01/-2"}, "\nDay 60\n"},
+      {"the last year", {"01/01/999999999"}, "\nDay 1\n"},
+      {"the longest argument", {longDate}, "\nDay 1\n"},
+      {"the longest negative argument", {longNegative}, "\nDay 366\n"},
+      {"no argument", {}, usage},
+      {"two arguments", {"03/01/2000", "03/01/2000"}, usage},
+      {"an empty argument", {""}, usage},
+      {"too short", {"12/31"}, usage},
+      {"no year", {"01/01/"}, usage},
+      {"a slash misplaced", {"1/1/2000"}, usage},
+      {"an impossible date", {"02/29/2001"}, usage},
+      {"a year beyond the bounds", {"01/01/1000000000"}, usage},
+      {"a year that would wrap to 1", {"01/01/4294967297"}, usage},
+      {"the longest argument beyond the bounds", {longBeyond}, usage},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = run(c.args);
+    EXPECT_EQ(o.out, c.out) << c.what;
+    EXPECT_EQ(o.status, 0) << c.what;
+    EXPECT_EQ(o.err, "") << c.what;
+  }
+}
+
+TEST(CommandLine, FailedWriteExitsOneWithOneLineOnStandardError) {
+  const std::vector<std::string> calls[] = {{"03/01/2000"}, {"13/01/2000"}, {}};
+  for (const auto& args : calls) {
+    const Outcome o = run(args, "/dev/full");
+    const std::string what = args.empty() ? "no argument" : args[0];
+    EXPECT_EQ(o.status, 1) << what;
+    EXPECT_EQ(o.err, "ordivex: write error: No space left on device\n") << what;
+  }
+}
+
+}  // namespace
