@@ -39,15 +39,7 @@ int main(int argc, char* argv[]) {
   if (dateText.size() <= 5) printUsage();
   if (!isADate(dateText)) printUsage();
 
-  const std::string dayText = dateText.substr(3, 2);
-  const std::string monthText = dateText.substr(0, 2);
-  const std::string yearText = dateText.substr(6);
-  const std::int32_t day = fieldValue(dayText);
-  const std::int32_t month = fieldValue(monthText);
-  const std::int32_t year = fieldValue(yearText);
-  const std::int32_t result = dateText[6] == '-'
-                                  ? negativeDaysThisYear(day, month, year)
-                                  : positiveDaysThisYear(day, month, year);
+  const std::int32_t result = dayOfDateText(dateText);
 
   char line[16] = "\nDay ";
   char* end = std::to_chars(line + 5, line + sizeof line - 1, result).ptr;

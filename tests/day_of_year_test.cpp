@@ -82,12 +82,7 @@ TEST(DaysThisYear, WholeYearsRiseByOneFromOneToTheirLength) {
         const std::string monthText = twoDigits[m];
         const std::string text = monthText + "/" + d + "/" + y.yearText;
         if (!isADate(text)) continue;
-        const std::int32_t day = fieldValue(d);
-        const std::int32_t month = fieldValue(monthText);
-        const std::int32_t year = fieldValue(y.yearText);
-        const std::int32_t got = y.yearText[0] == '-'
-                                     ? negativeDaysThisYear(day, month, year)
-                                     : positiveDaysThisYear(day, month, year);
+        const std::int32_t got = dayOfDateText(text);
         ASSERT_EQ(got, previous + 1) << text;
         previous = got;
       }
