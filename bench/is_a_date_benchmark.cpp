@@ -1,5 +1,5 @@
-// How isADate grows with the length of the year text: it must stay linear up
-// to the longest argument a program can be given.
+// How isADate grows with the length of the year text, from 8 bytes to 128 KiB
+// (about the longest argument Linux passes): it must stay linear.
 
 #include <benchmark/benchmark.h>
 

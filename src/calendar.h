@@ -4,14 +4,18 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
-// Every number of the program is a 32-bit signed integer.
+// Years, months, days and day counts are 32-bit signed integers; the year
+// bounds leave room above them for the saturated value of an overlong text.
 static_assert(std::numeric_limits<std::int32_t>::digits == 31);
 
 inline constexpr std::int32_t maxYear = 999'999'999;
 inline constexpr std::int32_t minYear = -999'999'999;
+static_assert(maxYear < std::numeric_limits<std::int32_t>::max() &&
+              minYear > std::numeric_limits<std::int32_t>::min());
 
 // Days before the first of each month in a common year; entry 12 is the year.
 inline constexpr std::array<std::int32_t, 13> commonDaysBeforeMonth{
