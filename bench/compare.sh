@@ -12,6 +12,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-10}
+if ! [[ $rounds =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: bash bench/compare.sh [rounds, at least 1]" >&2
+  exit 2
+fi
 
 cmake --workflow --preset release >/dev/null
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORDIVEX_STATIC=OFF \
@@ -30,10 +34,14 @@ short=12/31/-1
 # The longest argument Linux passes: 131071 bytes, the same date as $short.
 long="12/31/-$(head -c 131063 /dev/zero | tr '\0' 0)1"
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# a / b, or "n/a" when a measurement came back empty or zero.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.3f", a / b; else printf "n/a" }'; }
+median() {
+  grep -v n/a | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 
-echo "ordivex: $(file -b "$ordivex" | grep -o '[a-z]*ally linked')"
+echo "ordivex: $(file -b "$ordivex" | grep -oE '(static-pie|statically|dynamically) linked')"
 echo
 
 if command -v valgrind >/dev/null; then
