@@ -4,12 +4,16 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -70,6 +74,61 @@ Outcome run(const std::vector<std::string>& args, const char* stdoutPath = nullp
   return outcome;
 }
 
+// Whether the process is inside a write system call (number 1 on x86-64 and
+// the first field of /proc/PID/syscall).
+bool isBlockedInWrite(pid_t pid) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  std::string number;
+  return syscall >> number && number == "1";
+}
+
+// Runs ordivex with `args` on a terminal whose output is stopped, so that its
+// standard output is line-buffered and its first write blocks; then hangs the
+// terminal up, so that this write fails with EIO before the program's own
+// final flush. Sets `skipped` when the machine has no pseudo-terminals.
+Outcome runOnHungUpTerminal(const std::vector<std::string>& args, bool& skipped) {
+  Outcome outcome;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  skipped = master < 0;
+  if (skipped) return outcome;
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  const char* name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+  const int terminal = name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  std::FILE* err = std::tmpfile();
+  if (terminal < 0 || err == nullptr || tcflow(terminal, TCOOFF) != 0) {
+    ADD_FAILURE() << "could not set up a pseudo-terminal";
+    return outcome;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, terminal, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, fileno(err), STDERR_FILENO);
+  std::vector<char*> argv{const_cast<char*>(ORDIVEX_PROGRAM)};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, ORDIVEX_PROGRAM, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(terminal);
+  if (spawned != 0) {
+    ADD_FAILURE() << "could not run " << ORDIVEX_PROGRAM;
+    close(master);
+    return outcome;
+  }
+  bool blocked = false;
+  for (int tries = 0; tries < 1000 && !(blocked = isBlockedInWrite(pid)); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(blocked) << "the program never blocked writing to the terminal";
+  close(master);  // the hang-up: the blocked write returns EIO
+  int wstatus = 0;
+  if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
+    outcome.status = WEXITSTATUS(wstatus);
+  }
+  outcome.err = readAll(err);
+  return outcome;
+}
+
 // The longest argument Linux passes to a program is 131071 bytes.
 constexpr std::size_t longestArgument = 131071;
 
@@ -117,6 +176,20 @@ TEST(CommandLine, FailedWriteExitsOneWithOneLineOnStandardError) {
     const std::string what = args.empty() ? "no argument" : args[0];
     EXPECT_EQ(o.status, 1) << what;
     EXPECT_EQ(o.err, "ordivex: write error: No space left on device\n") << what;
+  }
+}
+
+// On a terminal, standard output is line-buffered: the write fails inside
+// the program's first output call, before its final flush.
+TEST(CommandLine, WriteFailingBeforeTheFinalFlushExitsOne) {
+  const std::vector<std::string> calls[] = {{"03/01/2000"}, {}};
+  for (const auto& args : calls) {
+    bool skipped = false;
+    const Outcome o = runOnHungUpTerminal(args, skipped);
+    if (skipped) GTEST_SKIP() << "no pseudo-terminals here";
+    const std::string what = args.empty() ? "no argument" : args[0];
+    EXPECT_EQ(o.status, 1) << what;
+    EXPECT_EQ(o.err, "ordivex: write error: Input/output error\n") << what;
   }
 }
 

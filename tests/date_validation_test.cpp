@@ -70,6 +70,8 @@ TEST(IsAYear, AcceptsNonzeroYearsWithinTheBounds) {
       {"--1", false},
       {"2-000", false},
       {"+1", false},
+      {"2000+", false},  // a plus is no digit, wherever it stands
+      {"20+0", false},
       {" 1", false},
       {"1 ", false},
       {"20 00", false},
@@ -98,7 +100,8 @@ TEST(IsAMonth, AcceptsOneToTwelve) {
       {"01", true}, {"02", true}, {"03", true}, {"04", true}, {"05", true},
       {"06", true}, {"07", true}, {"08", true}, {"09", true}, {"10", true},
       {"11", true}, {"12", true}, {"00", false}, {"13", false}, {"99", false},
-      {"1a", false}, {" 1", false}, {"-1", false}, {"+1", false}, {"", false},
+      {"1a", false}, {" 1", false}, {"-1", false}, {"+1", false}, {"1+", false},
+      {"", false},
       {"\xB1" "1", false}, {"1\xB1", false},
   };
   for (const auto& c : cases) {
@@ -119,6 +122,8 @@ TEST(IsADayNum, AcceptsDaysWithinTheMonth) {
       {"00", -1, 2, true, false},
       {"0a", 2000, 1, false, false},
       {"-1", 2000, 1, false, false},
+      {"1+", 2000, 1, false, false},
+      {"+1", 2000, 1, false, false},
       {"\xB1" "1", 2000, 1, false, false},
       // 31 only in the long months; 32 in none.
       {"31", 2001, 1, false, true},
@@ -181,6 +186,11 @@ TEST(IsADate, AcceptsWellFormedDatesOfTheCalendar) {
       {"1/01/2000", false},
       {"01/1/2000", false},
       {"1/1/2000", false},
+      {"01x01/2000", false},  // one separator wrong, every field valid
+      {"01/01x2000", false},
+      {"01/01/2000+", false},  // a plus inside a field
+      {"01/1+/2000", false},
+      {"1+/01/2000", false},
       {"01/01/", false},
       {"01/01/-", false},
       {"01/01/0", false},
