@@ -1,5 +1,5 @@
 // libFuzzer target: any argument text goes through the program's own path
-// (length check, isADate, dayOfDateText) and is judged again by a reference
+// (dayOfText: the length check, isADate, dayOfDateText) and is judged again by a reference
 // written another way: the text read character by character, the year
 // compared by its count of significant digits instead of converted, and the
 // day counted one by one from January 1. Any disagreement traps.
@@ -12,8 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "date_validation.h"
-#include "day_of_year.h"
+#include "date_text.h"
 
 namespace {
 
@@ -95,10 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
 
   Verdict program;
-  if (text.size() > 5 && isADate(text)) {
-    program.accepted = true;
-    program.day = dayOfDateText(text);
-  }
+  program.day = dayOfText(text);
+  program.accepted = program.day != 0;
   const Verdict expected = reference(text);
 
   if (program.accepted != expected.accepted) fail(text, "accept/reject differs", program, expected);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 // For a valid date of a year above zero (day, month, year): (1, 3, 2000) -> 61
 std::int32_t positiveDaysThisYear(std::int32_t day, std::int32_t month,
@@ -12,8 +11,3 @@ std::int32_t positiveDaysThisYear(std::int32_t day, std::int32_t month,
 // years: (1, 3, -1) -> 61, (1, 3, -2) -> 60
 std::int32_t negativeDaysThisYear(std::int32_t day, std::int32_t month,
                                   std::int32_t year);
-
-// For a date text that isADate accepted: its day, month and year texts cut
-// out and converted, counted in the era that a "-" starting the year text
-// names: "03/01/2000" -> 61, "03/01/-1" -> 61
-std::int32_t dayOfDateText(const std::string& dateText);

@@ -8,8 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "date_validation.h"
-#include "day_of_year.h"
+#include "date_text.h"
 
 namespace {
 
@@ -36,10 +35,8 @@ int finishOutput() {
 int main(int argc, char* argv[]) {
   if (argc != 2) printUsage();
   const std::string dateText(argv[1]);
-  if (dateText.size() <= 5) printUsage();
-  if (!isADate(dateText)) printUsage();
-
-  const std::int32_t result = dayOfDateText(dateText);
+  const std::int32_t result = dayOfText(dateText);  // 0 when it is no date
+  if (result == 0) printUsage();
 
   char line[16] = "\nDay ";
   char* end = std::to_chars(line + 5, line + sizeof line - 1, result).ptr;
