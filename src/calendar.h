@@ -24,7 +24,8 @@ inline constexpr std::array<std::int32_t, 13> commonDaysBeforeMonth{
 // The two lowest bits of a leap year are 00 above zero and 11 below it.
 // (2000, false) -> true; (1900, false) -> true; (-1, true) -> true; (-4, true) -> false
 constexpr bool isALeapYear(std::int32_t year, bool yearIsNegative) {
-  return (year & 3) == (yearIsNegative ? 3 : 0);
+  const std::int32_t lowBits = yearIsNegative ? 3 : 0;
+  return ((year ^ lowBits) & 3) == 0;
 }
 
 // Length of a month in [1, 12]: (2, leap) -> 29; (4, common) -> 30

@@ -1,12 +1,16 @@
 #include "date_text.h"
 
+#include <string_view>
+
 #include "date_validation.h"
 #include "day_of_year.h"
 
 std::int32_t dayOfDateText(const std::string& dateText) {
-  const std::string dayText = dateText.substr(3, 2);
-  const std::string monthText = dateText.substr(0, 2);
-  const std::string yearText = dateText.substr(6);
+  // The fields are only read here, so they are cut as views, not copies.
+  const std::string_view text = dateText;
+  const std::string_view dayText = text.substr(3, 2);
+  const std::string_view monthText = text.substr(0, 2);
+  const std::string_view yearText = text.substr(6);
   const std::int32_t day = fieldValue(dayText);
   const std::int32_t month = fieldValue(monthText);
   const std::int32_t year = fieldValue(yearText);

@@ -1,53 +1,104 @@
 #include "date_validation.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <limits>
 
 #include "calendar.h"
 
 namespace {
 
-// A digit is one of the ten ASCII digits, whatever the locale; a byte above
-// 127 (a negative char here) is never one.
-constexpr char digits[] = "0123456789";
-constexpr bool isADigit(char c) { return c >= '0' && c <= '9'; }
+// Four characters as one 32-bit word, the first in the lowest byte, so that a
+// year of four digits is checked and converted in a few steps. (Compilers
+// make this one load where the machine is little-endian.)
+std::uint32_t loadFour(const char* first) {
+  const auto byte = [first](int i) {
+    return std::uint32_t{static_cast<unsigned char>(first[i])} << (8 * i);
+  };
+  return byte(0) | byte(1) | byte(2) | byte(3);
+}
 
-// Whether every character from position `from` on is a digit. strspn scans a
-// year of 128 KiB many bytes at a time; it stops at an embedded NUL, which then
-// fails the length comparison as the non-digit it is.
+// Whether all four bytes of a word are digits: each byte's low seven bits
+// are at least '0' and at most '9', and its top bit is clear.
+bool isFourDigits(std::uint32_t word) {
+  const std::uint32_t low7 = word & 0x7f7f'7f7f;
+  const std::uint32_t atLeastZero = low7 + 0x5050'5050;  // top bit: >= '0' (0x30)
+  const std::uint32_t aboveNine = low7 + 0x4646'4646;    // top bit: >= ':' (0x3a)
+  return ((word | ~atLeastZero | aboveNine) & 0x8080'8080) == 0;
+}
+
+// The value of four digits, the first the most significant: "2000" -> 2000
+std::uint32_t fourDigitsValue(std::uint32_t word) {
+  word &= 0x0f0f'0f0f;
+  word = (word * 10 + (word >> 8)) & 0x00ff'00ff;  // the pairs 20 and 00
+  return (word & 0xffff) * 100 + (word >> 16);     // [0, 9999]
+}
+
+// Whether every character from position `from` on is a digit.
 bool isAllDigits(const std::string& text, std::size_t from = 0) {
-  return std::strspn(text.c_str() + from, digits) == text.size() - from;
+  const char* next = text.data() + from;
+  const char* const end = text.data() + text.size();
+  for (; end - next >= 4; next += 4) {
+    if (!isFourDigits(loadFour(next))) return false;
+  }
+  for (; next != end; ++next) {
+    if (!isADigit(*next)) return false;
+  }
+  return true;
+}
+
+// The first character at or after `from` that is not "0": eight bytes a step
+// through a long run of zeros, then one at a time.
+const char* skipZeros(const char* from, const char* end) {
+  constexpr std::uint64_t eightZeros = 0x3030'3030'3030'3030;
+  for (std::uint64_t word; end - from >= 8; from += 8) {
+    std::memcpy(&word, from, 8);
+    if (word != eightZeros) break;
+  }
+  while (from != end && *from == '0') ++from;
+  return from;
 }
 
 }  // namespace
 
-std::int32_t fieldValue(const std::string& text) {
-  const bool negative = !text.empty() && text[0] == '-';
-  // The magnitude stops growing at the first value beyond the range, so it
-  // never wraps; leading zeros are skipped in one scan and never count.
-  const std::int64_t limit =
-      negative ? -std::int64_t{std::numeric_limits<std::int32_t>::min()}
-               : std::int64_t{std::numeric_limits<std::int32_t>::max()};
-  std::size_t i = negative ? 1 : 0;
-  i += std::strspn(text.c_str() + i, "0");
-  std::int64_t magnitude = 0;  // [0, 2^31], at most 10 digits are read
-  for (; i < text.size() && isADigit(text[i]); ++i) {
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude >= limit) {
-      magnitude = limit;
-      break;
-    }
+std::int32_t longFieldValue(std::string_view text) {
+  const char* next = text.data();
+  const char* const end = next + text.size();
+  const bool negative = next != end && *next == '-';
+  next += negative ? 1 : 0;
+  // Leading zeros add nothing to the sum; they are skipped first only where
+  // they could make the text look longer than ten digits.
+  if (end - next > 10) next = skipZeros(next, end);
+  // At most ten digits are summed, so the sum cannot wrap; an eleventh, or a
+  // sum beyond the range, gives the bound instead.
+  const char* const stop = end - next > 10 ? next + 10 : end;
+  std::uint64_t magnitude = 0;  // [0, 10^10)
+  while (stop - next >= 4) {
+    const std::uint32_t word = loadFour(next);
+    if (!isFourDigits(word)) break;
+    magnitude = magnitude * 10000 + fourDigitsValue(word);
+    next += 4;
   }
-  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+  for (; next != stop && isADigit(*next); ++next) {
+    magnitude = magnitude * 10 + static_cast<unsigned>(*next - '0');
+  }
+  const std::uint64_t limit = (std::uint64_t{1} << 31) - 1 + (negative ? 1 : 0);
+  if (magnitude > limit || (next != end && isADigit(*next))) magnitude = limit;
+  // The sign is applied without a branch: it is as likely as not.
+  const std::int64_t sign = negative ? -1 : 0;
+  const std::int64_t value = (static_cast<std::int64_t>(magnitude) ^ sign) - sign;
+  return static_cast<std::int32_t>(value);  // [-2^31, 2^31 - 1]
 }
 
 bool isAYear(const std::string& yearText) {
-  if (!isAllDigits(yearText, !yearText.empty() && yearText[0] == '-' ? 1 : 0)) {
-    return false;
-  }
-  const std::int32_t year = fieldValue(yearText);
-  return year != 0 && year >= minYear && year <= maxYear;
+  const std::size_t first = !yearText.empty() && yearText[0] == '-' ? 1 : 0;
+  if (!isAllDigits(yearText, first)) return false;
+  // A nonzero value within the bounds has one to nine significant digits, so
+  // counting them judges the year without converting it.
+  static_assert(maxYear == 999'999'999 && minYear == -maxYear);
+  const char* const end = yearText.data() + yearText.size();
+  const auto significant = end - skipZeros(yearText.data() + first, end);
+  return significant >= 1 && significant <= 9;
 }
 
 bool isAMonth(const std::string& monthText) {
@@ -69,11 +120,13 @@ bool isADate(const std::string& dateText) {
   if (dateText.size() < 7 || dateText[2] != '/' || dateText[5] != '/') {
     return false;
   }
+  // The two-character texts are built from their characters, which costs
+  // no call to copy them.
   const std::string yearText = dateText.substr(6);
-  const std::string monthText = dateText.substr(0, 2);
+  const std::string monthText{dateText[0], dateText[1]};
   if (!isAYear(yearText) || !isAMonth(monthText)) return false;
   const std::int32_t year = fieldValue(yearText);
   const std::int32_t month = fieldValue(monthText);
   const bool yearIsNegative = yearText[0] == '-';
-  return isADayNum(dateText.substr(3, 2), year, month, yearIsNegative);
+  return isADayNum(std::string{dateText[3], dateText[4]}, year, month, yearIsNegative);
 }

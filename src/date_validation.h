@@ -3,12 +3,26 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+// A digit is one of the ten ASCII digits, whatever the locale; a byte above
+// 127 (a negative char here) is never one: '7' -> true, '+' -> false
+constexpr bool isADigit(char c) { return c >= '0' && c <= '9'; }
+
+// fieldValue of any text that is not two digits.
+std::int32_t longFieldValue(std::string_view text);
 
 // Decimal value of an optional leading "-" and the digits after it, read up to
 // the first other character. Leading zeros change nothing, a text without
 // digits is 0, and a value beyond 32 bits saturates at the nearer bound
 // instead of wrapping: "0008" -> 8, "-12" -> -12, "4294967297" -> 2147483647
-std::int32_t fieldValue(const std::string& text);
+// Two digits, as every month and day text is, are read right here.
+inline std::int32_t fieldValue(std::string_view text) {
+  if (text.size() == 2 && isADigit(text[0]) && isADigit(text[1])) {
+    return (text[0] - '0') * 10 + (text[1] - '0');  // [0, 99]
+  }
+  return longFieldValue(text);
+}
 
 // A year text is digits with an optional leading "-", worth a nonzero year in
 // [-999999999, 999999999]: "-1" -> true, "0000000001" -> true, "-0" -> false

@@ -40,6 +40,18 @@ TEST(FieldValue, ConvertsDecimalAndSaturatesInsteadOfWrapping) {
       {"-4294967297", -2147483647 - 1},
       {"-99999999999999999999", -2147483647 - 1},
       {"12a", 12},  // reading stops at the first non-digit
+      {"1234a", 1234},
+      {"123a5", 123},
+      {"12\xB3" "4", 12},  // a byte above 127 stops it too
+      {"7", 7},
+      {"781", 781},
+      {"-781", -781},
+      {"2078", 2078},
+      {"12345678", 12345678},
+      {"123456789", 123456789},
+      {"-999999999", -999999999},
+      {"1234567890", 1234567890},
+      {"12345678901", 2147483647},  // an eleventh digit
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fieldValue(c.text), c.value) << "text \"" << c.text.substr(0, 40) << "\"";
