@@ -2,12 +2,13 @@
 // how it exits.
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "run_program.h"
 
 #include <chrono>
 #include <cstdio>
@@ -20,58 +21,10 @@ namespace {
 
 const std::string usage = "\nUsage: ordivex mm/dd/[year]\n";
 
-struct Outcome {
-  int status = -1;  // exit status, or -1 when the program did not exit normally
-  std::string out;
-  std::string err;
-};
-
-std::string readAll(std::FILE* file) {
-  std::string text;
-  std::rewind(file);
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-    text.append(buffer, n);
-  }
-  std::fclose(file);
-  return text;
-}
-
-// Runs ordivex with `args`; standard output goes to `stdoutPath` when given,
-// otherwise it is captured.
 Outcome run(const std::vector<std::string>& args, const char* stdoutPath = nullptr) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  if (out == nullptr || err == nullptr) {
-    ADD_FAILURE() << "no temporary file";
-    return {};
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (stdoutPath != nullptr) {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath, O_WRONLY, 0);
-  } else {
-    posix_spawn_file_actions_adddup2(&actions, fileno(out), STDOUT_FILENO);
-  }
-  posix_spawn_file_actions_adddup2(&actions, fileno(err), STDERR_FILENO);
-
-  std::vector<char*> argv{const_cast<char*>(ORDIVEX_PROGRAM)};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
-  Outcome outcome;
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, ORDIVEX_PROGRAM, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int wstatus = 0;
-  if (spawned != 0 || waitpid(pid, &wstatus, 0) != pid) {
-    ADD_FAILURE() << "could not run " << ORDIVEX_PROGRAM;
-  } else if (WIFEXITED(wstatus)) {
-    outcome.status = WEXITSTATUS(wstatus);
-  }
-  outcome.out = readAll(out);
-  outcome.err = readAll(err);
-  return outcome;
+  Streams streams;
+  streams.stdoutPath = stdoutPath;
+  return runProgram(ORDIVEX_PROGRAM, args, streams);
 }
 
 // Whether the process is inside a write system call (number 1 on x86-64 and
@@ -99,20 +52,11 @@ Outcome runOnHungUpTerminal(const std::vector<std::string>& args, bool& skipped)
     ADD_FAILURE() << "could not set up a pseudo-terminal";
     return outcome;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, terminal, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, fileno(err), STDERR_FILENO);
-  std::vector<char*> argv{const_cast<char*>(ORDIVEX_PROGRAM)};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, ORDIVEX_PROGRAM, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = spawnProgram(ORDIVEX_PROGRAM, args, -1, terminal, fileno(err));
   close(terminal);
-  if (spawned != 0) {
-    ADD_FAILURE() << "could not run " << ORDIVEX_PROGRAM;
+  if (pid < 0) {
     close(master);
+    std::fclose(err);
     return outcome;
   }
   bool blocked = false;

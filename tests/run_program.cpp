@@ -1,0 +1,72 @@
+#include "run_program.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+pid_t spawnProgram(const char* program, const std::vector<std::string>& args, int in,
+                   int out, int err) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const int targets[] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
+  const int sources[] = {in, out, err};
+  for (int i = 0; i < 3; ++i) {
+    if (sources[i] >= 0) posix_spawn_file_actions_adddup2(&actions, sources[i], targets[i]);
+  }
+  std::vector<char*> argv{const_cast<char*>(program)};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "could not run " << program;
+    return -1;
+  }
+  return pid;
+}
+
+std::string readAll(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    text.append(buffer, n);
+  }
+  std::fclose(file);
+  return text;
+}
+
+Outcome runProgram(const char* program, const std::vector<std::string>& args,
+                   const Streams& streams) {
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  if (in == nullptr || out == nullptr || err == nullptr) {
+    ADD_FAILURE() << "no temporary file";
+    return {};
+  }
+  std::fwrite(streams.input.data(), 1, streams.input.size(), in);
+  std::fflush(in);
+  std::rewind(in);
+  const int outFd = streams.stdoutPath != nullptr
+                        ? open(streams.stdoutPath, O_WRONLY | O_CLOEXEC)
+                        : fileno(out);
+
+  Outcome outcome;
+  const pid_t pid = spawnProgram(program, args, fileno(in), outFd, fileno(err));
+  if (streams.stdoutPath != nullptr && outFd >= 0) close(outFd);
+  int wstatus = 0;
+  if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
+    outcome.status = WEXITSTATUS(wstatus);
+  }
+  std::fclose(in);
+  outcome.out = readAll(out);
+  outcome.err = readAll(err);
+  return outcome;
+}

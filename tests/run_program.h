@@ -1,0 +1,33 @@
+// Running a built program as a child process for the command-line tests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct Outcome {
+  int status = -1;  // exit status, or -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Where a child's standard streams go.
+struct Streams {
+  std::string input;                 // its standard input, from a file holding this
+  const char* stdoutPath = nullptr;  // opened for its standard output, else captured
+};
+
+// Starts `program` with `args` and the descriptors given as its standard input,
+// output and error; -1 where the descriptor is not given (it is inherited).
+// The child's process id, or -1.
+pid_t spawnProgram(const char* program, const std::vector<std::string>& args, int in,
+                   int out, int err);
+
+// Runs `program` with `args` to its end.
+Outcome runProgram(const char* program, const std::vector<std::string>& args,
+                   const Streams& streams = {});
+
+// What a stream opened by tmpfile holds, from its start; closes it.
+std::string readAll(std::FILE* file);
