@@ -1,6 +1,7 @@
 // ordivex-batch: the day of the year of each date mm/dd/year read, one a line.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -117,29 +118,45 @@ struct {
   std::string_view chunk;
   std::binary_semaphore start{0};
   std::binary_semaphore done{0};
-  bool running = false;
 } helper;
 
+// Starts the helper on a processor other than the one this thread runs on:
+// left to itself, the scheduler tends to wake it next to the thread that woke
+// it, and the two halves then take turns instead of running side by side.
+// False when there is no second processor or no thread to be had.
 bool startHelper() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) {
+    return false;
+  }
+  const int here = sched_getcpu();
+  if (here >= 0) CPU_CLR(here, &allowed);
   try {
-    std::thread([] {
+    std::thread([allowed] {
+      sched_setaffinity(0, sizeof allowed, &allowed);  // only a hint if it fails
       for (;;) {
         helper.start.acquire();
         readChunk(helper.reader, helper.chunk);
         helper.done.release();
       }
     }).detach();
-    helper.running = true;
+    return true;
   } catch (const std::system_error&) {
-    // No second thread: every block is answered on this one.
+    return false;  // no second thread: every block is answered on this one
   }
-  return helper.running;
+}
+
+// Whether the helper runs; it is started the first time it is asked for.
+bool helperIsRunning() {
+  static const bool running = startHelper();
+  return running;
 }
 
 // readChunk, on two threads when the block is large enough to be worth it.
 void answerBlock(LineReader& reader, std::string_view block) {
   const std::size_t cut = block.size() >= splitSize ? lineStartAfterMiddle(block) : block.size();
-  if (cut == block.size() || !(helper.running || startHelper())) {
+  if (cut == block.size() || !helperIsRunning()) {
     readChunk(reader, block);
     return;
   }

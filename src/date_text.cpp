@@ -7,10 +7,9 @@
 
 std::int32_t dayOfDateText(const std::string& dateText) {
   // The fields are only read here, so they are cut as views, not copies.
-  const std::string_view text = dateText;
-  const std::string_view dayText = text.substr(3, 2);
-  const std::string_view monthText = text.substr(0, 2);
-  const std::string_view yearText = text.substr(6);
+  const std::string_view dayText(dateText.data() + 3, 2);
+  const std::string_view monthText(dateText.data(), 2);
+  const std::string_view yearText = std::string_view(dateText).substr(6);
   const std::int32_t day = fieldValue(dayText);
   const std::int32_t month = fieldValue(monthText);
   const std::int32_t year = fieldValue(yearText);

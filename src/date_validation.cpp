@@ -61,33 +61,43 @@ const char* skipZeros(const char* from, const char* end) {
 
 }  // namespace
 
-std::int32_t longFieldValue(std::string_view text) {
-  const char* next = text.data();
-  const char* const end = next + text.size();
-  const bool negative = next != end && *next == '-';
-  next += negative ? 1 : 0;
-  // Leading zeros add nothing to the sum; they are skipped first only where
-  // they could make the text look longer than ten digits.
-  if (end - next > 10) next = skipZeros(next, end);
-  // At most ten digits are summed, so the sum cannot wrap; an eleventh, or a
-  // sum beyond the range, gives the bound instead.
+namespace {
+
+// The value of a text of more than eight characters after its sign: leading
+// zeros never count, at most ten digits are summed, so the sum cannot wrap,
+// and an eleventh digit, or a sum beyond the range, gives the bound instead.
+std::int32_t manyDigitsValue(const char* next, const char* end, bool negative) {
+  next = skipZeros(next, end);
   const char* const stop = end - next > 10 ? next + 10 : end;
   std::uint64_t magnitude = 0;  // [0, 10^10)
-  while (stop - next >= 4) {
-    const std::uint32_t word = loadFour(next);
-    if (!isFourDigits(word)) break;
-    magnitude = magnitude * 10000 + fourDigitsValue(word);
-    next += 4;
-  }
   for (; next != stop && isADigit(*next); ++next) {
     magnitude = magnitude * 10 + static_cast<unsigned>(*next - '0');
   }
   const std::uint64_t limit = (std::uint64_t{1} << 31) - 1 + (negative ? 1 : 0);
   if (magnitude > limit || (next != end && isADigit(*next))) magnitude = limit;
-  // The sign is applied without a branch: it is as likely as not.
-  const std::int64_t sign = negative ? -1 : 0;
-  const std::int64_t value = (static_cast<std::int64_t>(magnitude) ^ sign) - sign;
-  return static_cast<std::int32_t>(value);  // [-2^31, 2^31 - 1]
+  const auto value = static_cast<std::int64_t>(magnitude);
+  return static_cast<std::int32_t>(negative ? -value : value);  // [-2^31, 2^31 - 1]
+}
+
+}  // namespace
+
+std::int32_t longFieldValue(std::string_view text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const char* next = text.data() + (negative ? 1 : 0);
+  const char* const end = text.data() + text.size();
+  if (end - next > 8) return manyDigitsValue(next, end, negative);
+
+  // Eight characters at most: the value stays below 10^8, far inside the
+  // range. Four digits are read at once, the rest one by one.
+  std::int32_t magnitude = 0;  // [0, 10^8)
+  while (end - next >= 4) {
+    const std::uint32_t word = loadFour(next);
+    if (!isFourDigits(word)) break;
+    magnitude = magnitude * 10000 + static_cast<std::int32_t>(fourDigitsValue(word));
+    next += 4;
+  }
+  for (; next != end && isADigit(*next); ++next) magnitude = magnitude * 10 + (*next - '0');
+  return negative ? -magnitude : magnitude;
 }
 
 bool isAYear(const std::string& yearText) {
