@@ -2,13 +2,17 @@
 # What one call of ordivex costs, as ratios: against a static C program that
 # does nothing (the floor of any process), against `date -d 2000-03-01 +%j`
 # (what a user would reach for otherwise) and against a dynamically linked
-# build of ordivex; and what the longest argument adds.
+# build of ordivex; and what the longest argument adds. Then what
+# ordivex-batch costs a line, against `wc -l` and `date -f`, and the memory it
+# takes.
 #
 #   bash bench/compare.sh [rounds]
 #
-# Builds build/release/ordivex (static), build/bench/ordivex-dynamic and
-# build/bench/noop. Uses valgrind, hyperfine and perf where installed (Debian
-# packages valgrind, hyperfine and linux-perf).
+# Builds build/release/ordivex and ordivex-batch (static),
+# build/bench/ordivex-dynamic, build/bench/noop and build/bench/make_dates,
+# which writes the seeded inputs to build/bench/data once. Uses valgrind,
+# hyperfine, perf and GNU time where installed (Debian packages valgrind,
+# hyperfine, linux-perf and time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-10}
@@ -48,7 +52,7 @@ if command -v valgrind >/dev/null; then
   # Instructions are counted, not timed: the same on every run. A fixed,
   # empty environment keeps the C library's start-up scan of it equal.
   instructions() {
-    env -i valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    { env -i valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null || true; } |
       sed -n 's/.*Collected : *//p'
   }
   i_noop=$(instructions "$noop")
@@ -116,4 +120,49 @@ if command -v perf >/dev/null; then
     "$(awk -v t="$t_short" 'BEGIN { printf "%.3f", t * 1000 }')"
 else
   echo "perf not installed (Debian package linux-perf): no wall time for the longest argument"
+fi
+
+# ordivex-batch: the same seeded inputs on every machine.
+echo
+batch=build/release/ordivex-batch
+data=build/bench/data
+mkdir -p "$data"
+c++ -O2 -std=c++20 bench/make_dates.cpp -o build/bench/make_dates
+[ -s "$data/mixed.txt" ] || build/bench/make_dates mixed 10000000 >"$data/mixed.txt"
+[ -s "$data/modern.txt" ] || build/bench/make_dates modern 1000000 >"$data/modern.txt"
+[ -s "$data/long.txt" ] || build/bench/make_dates long 200 300000 >"$data/long.txt"
+head -n 200000 "$data/mixed.txt" >"$data/slice.txt"
+: >"$data/empty.txt"
+echo "ordivex-batch inputs: 10,000,000 mixed lines, 1,000,000 dates of 1900..2100, 200 lines of 300,000 bytes"
+
+if command -v valgrind >/dev/null; then
+  i_empty=$(instructions "$batch" "$data/empty.txt")
+  i_slice=$(instructions "$batch" "$data/slice.txt")
+  echo "user-space instructions (valgrind --tool=callgrind)"
+  printf '  %-36s %9s   (target <= 500)\n' "ordivex-batch, per line" \
+    "$(ratio $((i_slice - i_empty)) 200000)"
+  printf '  %-36s %9d, empty input %d\n' "200,000 mixed lines" "$i_slice" "$i_empty"
+fi
+
+if command -v hyperfine >/dev/null; then
+  # Each pair is timed in one hyperfine run; the ratio is of the medians.
+  median_ratio() {
+    hyperfine -N -i --style none --export-csv "$csv" "$@" >/dev/null 2>&1
+    mapfile -t m < <(tail -n +2 "$csv" | cut -d, -f4)
+    printf '%s (%s s against %s s)' "$(ratio "${m[0]}" "${m[1]}")" "${m[0]}" "${m[1]}"
+  }
+  echo "wall time (hyperfine -N, ratio of medians)"
+  printf '  %-36s %s (target <= 20)\n' "10,000,000 lines / wc -l" \
+    "$(median_ratio --warmup 3 --runs 20 "$batch $data/mixed.txt" "wc -l $data/mixed.txt")"
+  printf '  %-36s %s (target >= 50)\n' "date -f / ordivex-batch, 1,000,000" \
+    "$(median_ratio --warmup 1 --runs 5 "date -f $data/modern.txt +%j" "$batch $data/modern.txt")"
+fi
+
+if [ -x /usr/bin/time ]; then
+  peak() { /usr/bin/time -f %M "$batch" "$1" 2>&1 >/dev/null | tail -n 1; }
+  echo "peak memory (/usr/bin/time -f %M)"
+  printf '  %-36s %s KiB (target <= 8192)\n' "10,000,000 lines" "$(peak "$data/mixed.txt")"
+  printf '  %-36s %s KiB (target <= 8192)\n' "200 lines of 300,000 bytes" "$(peak "$data/long.txt")"
+else
+  echo "GNU time not installed (Debian package time): no peak memory"
 fi

@@ -1,0 +1,78 @@
+// Writes seeded test input for ordivex-batch to standard output, the same on
+// every machine:
+//   make_dates mixed N   N lines: mostly dates of the years -3000..3000, some
+//                        of any year, a few lines that are no date
+//   make_dates modern N  N dates of the years 1900..2100, which date -f reads too
+//   make_dates long N L  N lines of L digits each, no date
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::uint64_t state = 0x0dd1ce5eedULL;
+
+// splitmix64
+std::uint64_t next() {
+  std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+// A number in [low, high].
+long long between(long long low, long long high) {
+  return low + static_cast<long long>(next() % static_cast<std::uint64_t>(high - low + 1));
+}
+
+void putDate(long long year) {
+  const int month = static_cast<int>(between(1, 12));
+  const bool leap = year > 0 ? year % 4 == 0 : (-year) % 4 == 1;
+  const int lengths[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int day = static_cast<int>(between(1, lengths[month - 1]));
+  std::printf("%02d/%02d/%lld\n", month, day, year);
+}
+
+long long nonzeroYear(long long low, long long high) {
+  long long year = 0;
+  while (year == 0) year = between(low, high);
+  return year;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const long long count = argc > 2 ? std::atoll(argv[2]) : 0;
+  if (argc < 3 || count < 0) {
+    std::fprintf(stderr, "usage: make_dates mixed|modern N | make_dates long N LENGTH\n");
+    return 2;
+  }
+  static char buffer[1 << 16];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  const std::string kind = argv[1];
+  if (kind == "long") {
+    const std::string line(argc > 3 ? static_cast<std::size_t>(std::atoll(argv[3])) : 0, '7');
+    for (long long i = 0; i < count; ++i) std::printf("%s\n", line.c_str());
+    return 0;
+  }
+  for (long long i = 0; i < count; ++i) {
+    if (kind == "modern") {
+      putDate(between(1900, 2100));
+      continue;
+    }
+    const long long pick = between(0, 99);
+    if (pick < 90) {
+      putDate(nonzeroYear(-3000, 3000));
+    } else if (pick < 98) {
+      putDate(nonzeroYear(-999999999, 999999999));
+    } else {
+      const char* const noDates[] = {"02/30/2000", "13/01/2000", "1/1/2000", "", "01/01/0",
+                                     "12/31/1000000000", "date", "04/31/-7"};
+      std::printf("%s\n", noDates[between(0, 7)]);
+    }
+  }
+  return std::ferror(stdout) ? 1 : 0;
+}
