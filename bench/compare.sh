@@ -154,8 +154,16 @@ if command -v hyperfine >/dev/null; then
   echo "wall time (hyperfine -N, ratio of medians)"
   printf '  %-36s %s (target <= 20)\n' "10,000,000 lines / wc -l" \
     "$(median_ratio --warmup 3 --runs 20 "$batch $data/mixed.txt" "wc -l $data/mixed.txt")"
-  printf '  %-36s %s (target >= 50)\n' "date -f / ordivex-batch, 1,000,000" \
-    "$(median_ratio --warmup 1 --runs 5 "date -f $data/modern.txt +%j" "$batch $data/modern.txt")"
+  # date takes a second a run, ordivex-batch a few hundredths: each gets the
+  # runs it needs for a steady median.
+  median_of() {
+    hyperfine -N -i --style none --export-csv "$csv" "$@" >/dev/null 2>&1
+    tail -n +2 "$csv" | cut -d, -f4
+  }
+  t_date=$(median_of --warmup 1 --runs 5 "date -f $data/modern.txt +%j")
+  t_batch=$(median_of --warmup 3 --runs 40 "$batch $data/modern.txt")
+  printf '  %-36s %s (%s s against %s s) (target >= 50)\n' "date -f / ordivex-batch, 1,000,000" \
+    "$(ratio "$t_date" "$t_batch")" "$t_date" "$t_batch"
 fi
 
 if [ -x /usr/bin/time ]; then
