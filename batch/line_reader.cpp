@@ -1,6 +1,7 @@
 #include "line_reader.h"
 
 #include <array>
+#include <cassert>
 #include <cstring>
 
 #include "date_text.h"
@@ -91,6 +92,7 @@ std::size_t lineStartAfterMiddle(std::string_view chunk) {
 }
 
 void joinReaders(LineReader& reader, LineReader& later) {
+  assert(reader.line.empty() && !reader.overlong);  // at a line start
   for (const std::uint64_t lineNumber : later.rejected) {
     reader.rejected.push_back(reader.lineCount + lineNumber);
   }

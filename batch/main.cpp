@@ -50,13 +50,22 @@ constexpr std::size_t writeSize = 64 * 1024;
 std::string messages;  // for standard error
 int status = 0;        // the highest that applies: 0, 1 or 2
 
+// Waits until `fd`, set not to block, can be read (POLLIN) or written (POLLOUT).
+void awaitReady(int fd, short events) {
+  pollfd waiting{fd, events, 0};
+  while (poll(&waiting, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
 // Writes all of `bytes` to `fd`; false with errno set on failure.
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return false;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+      awaitReady(fd, POLLOUT);
+      continue;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -92,7 +101,7 @@ std::string printable(std::string_view name) {
 // Whether a read of `fd` would return at once.
 bool inputIsReady(int fd) {
   pollfd waiting{fd, POLLIN, 0};
-  return poll(&waiting, 1, 0) != 0;
+  return poll(&waiting, 1, 0) > 0;
 }
 
 // Turns the numbers of the lines that were no date into messages.
@@ -125,6 +134,7 @@ struct {
 // it, and the two halves then take turns instead of running side by side.
 // False when there is no second processor or no thread to be had.
 bool startHelper() {
+  helper.reader.rejected.reserve(readSize / 2 + 1);
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) {
@@ -169,16 +179,28 @@ void answerBlock(LineReader& reader, std::string_view block) {
 }
 
 // Reads into `buffer` what `fd` has, waiting only when it has nothing yet:
-// the byte count, 0 at the end, or -1 with errno set.
-ssize_t readAvailable(int fd, char* buffer) {
+// the byte count, or -1 with errno set. Sets `atEnd` at the end of the input,
+// which a terminal signals only once.
+ssize_t readAvailable(int fd, char* buffer, bool& atEnd) {
   std::size_t size = 0;
-  for (;;) {
+  while (size < readSize) {
     const ssize_t got = read(fd, buffer + size, readSize - size);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return size > 0 ? static_cast<ssize_t>(size) : -1;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && size == 0) {
+      awaitReady(fd, POLLIN);  // the answers so far are out: see answerInput
+      continue;
+    }
+    if (got < 0) {  // an error comes again on the next read
+      return size > 0 ? static_cast<ssize_t>(size) : -1;
+    }
+    if (got == 0) {
+      atEnd = true;
+      break;
+    }
     size += static_cast<std::size_t>(got);
-    if (got == 0 || size == readSize || !inputIsReady(fd)) return static_cast<ssize_t>(size);
+    if (!inputIsReady(fd)) break;
   }
+  return static_cast<ssize_t>(size);
 }
 
 // Answers every line of the input `name` ("-": standard input).
@@ -194,21 +216,21 @@ void answerInput(std::string_view name, char* buffer) {
     flush(reader.answers);
     return;
   }
-  for (;;) {
-    const ssize_t size = readAvailable(fd, buffer);
+  // A block holds at most one line a byte: room for their numbers once, so
+  // that no vector grows by copying itself.
+  reader.rejected.reserve(readSize + 1);
+  for (bool atEnd = false; !atEnd;) {
+    const ssize_t size = readAvailable(fd, buffer, atEnd);
     if (size < 0) {
       // The unfinished line is dropped rather than answered from part of it.
       messages += "ordivex-batch: " + shownName + ": " + std::strerror(errno) + "\n";
       status = 2;
       break;
     }
-    if (size == 0) {
-      readEnd(reader);
-      reportRejected(shownName, reader);
-      break;
-    }
     answerBlock(reader, std::string_view(buffer, static_cast<std::size_t>(size)));
+    if (atEnd) readEnd(reader);
     reportRejected(shownName, reader);
+    // Before a read that could wait, everything answered goes out.
     if (reader.answers.size() >= writeSize || !inputIsReady(fd)) flush(reader.answers);
   }
   if (!isStandardInput) close(fd);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -92,8 +93,9 @@ TEST(BatchCommandLine, AnswersEachLineAsTheOneDateProgramDoes) {
     rejected += expected[i].empty() ? 1 : 0;
   }
   EXPECT_EQ(batch.status, 1);
-  EXPECT_EQ(splitLines(batch.err).size(), static_cast<std::size_t>(rejected));
-  EXPECT_EQ(splitLines(batch.err)[0], "ordivex-batch: standard input:10: not a date");
+  const std::vector<std::string> messages = splitLines(batch.err);
+  ASSERT_EQ(messages.size(), static_cast<std::size_t>(rejected));
+  EXPECT_EQ(messages[0], "ordivex-batch: standard input:10: not a date");
 }
 
 TEST(BatchCommandLine, TakesLinesAsTheyCome) {
@@ -196,12 +198,15 @@ TEST(BatchCommandLine, OptionsAndAFailedWrite) {
   }
 }
 
-// As a coprocess: each answer comes out while the input is still open.
+// As a coprocess: each answer comes out while the input is still open, a line
+// may come in pieces, and an input set not to block makes it wait, not fail.
 TEST(BatchCommandLine, AnswersBeforeTheEndOfItsInput) {
   int toBatch[2];
   int fromBatch[2];
   ASSERT_EQ(pipe2(toBatch, O_CLOEXEC), 0);
   ASSERT_EQ(pipe2(fromBatch, O_CLOEXEC), 0);
+  ASSERT_EQ(fcntl(toBatch[0], F_SETFL, O_NONBLOCK), 0);
+  std::signal(SIGPIPE, SIG_IGN);  // a program that ended early fails the test, not ends it
   const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, {}, toBatch[0], fromBatch[1], -1);
   close(toBatch[0]);
   close(fromBatch[1]);
@@ -211,8 +216,12 @@ TEST(BatchCommandLine, AnswersBeforeTheEndOfItsInput) {
     std::string answer;
   } exchanges[] = {{"03/01/2000\n", "61\n"}, {"no date\n", "\n"}, {"12/31/-1\n", "366\n"}};
   for (const auto& e : exchanges) {
-    ASSERT_EQ(write(toBatch[1], e.line.data(), e.line.size()),
-              static_cast<ssize_t>(e.line.size()));
+    // The line in two writes, the second after the program has read the first.
+    const std::size_t half = e.line.size() / 2;
+    ASSERT_EQ(write(toBatch[1], e.line.data(), half), static_cast<ssize_t>(half));
+    usleep(20000);
+    ASSERT_EQ(write(toBatch[1], e.line.data() + half, e.line.size() - half),
+              static_cast<ssize_t>(e.line.size() - half));
     std::string answer;
     while (!answer.ends_with('\n')) {
       pollfd ready{fromBatch[0], POLLIN, 0};
@@ -229,6 +238,36 @@ TEST(BatchCommandLine, AnswersBeforeTheEndOfItsInput) {
   ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
   EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 1);
   close(fromBatch[0]);
+}
+
+// A terminal signals the end of input once, with ^D at the start of a line;
+// the program must end there, even when it read other bytes just before.
+TEST(BatchCommandLine, EndsWhereATerminalsInputEnds) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminals here";
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  const char* name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+  const int terminal = name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  std::FILE* out = std::tmpfile();
+  ASSERT_TRUE(terminal >= 0 && out != nullptr);
+  const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, {}, terminal, fileno(out), -1);
+  close(terminal);
+  ASSERT_GT(pid, 0);
+  // A line, a line ended by ^D instead of LF, then ^D alone: the end.
+  const std::string typed = "03/01/2000\n12/31/2000\x04\x04";
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  int wstatus = 0;
+  pid_t ended = 0;
+  for (int tries = 0; tries < 500 && (ended = waitpid(pid, &wstatus, WNOHANG)) == 0; ++tries) {
+    usleep(10000);
+  }
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &wstatus, 0);
+  }
+  close(master);
+  EXPECT_EQ(ended, pid) << "still reading after the end of its input";
+  EXPECT_EQ(readAll(out), "61\n366\n");
 }
 
 }  // namespace

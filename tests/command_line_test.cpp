@@ -2,6 +2,7 @@
 // how it exits.
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -27,12 +28,12 @@ Outcome run(const std::vector<std::string>& args, const char* stdoutPath = nullp
   return runProgram(ORDIVEX_PROGRAM, args, streams);
 }
 
-// Whether the process is inside a write system call (number 1 on x86-64 and
-// the first field of /proc/PID/syscall).
+// Whether the process is inside a write system call (the first field of
+// /proc/PID/syscall is the call's number).
 bool isBlockedInWrite(pid_t pid) {
   std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
   std::string number;
-  return syscall >> number && number == "1";
+  return syscall >> number && number == std::to_string(SYS_write);
 }
 
 // Runs ordivex with `args` on a terminal whose output is stopped, so that its

@@ -40,6 +40,9 @@ TEST(FieldValue, ConvertsDecimalAndSaturatesInsteadOfWrapping) {
       {"-4294967297", -2147483647 - 1},
       {"-99999999999999999999", -2147483647 - 1},
       {"12a", 12},  // reading stops at the first non-digit
+      {"200:", 200},
+      {"20/0", 20},
+      {"/000", 0},
       {"1234a", 1234},
       {"123a5", 123},
       {"12\xB3" "4", 12},  // a byte above 127 stops it too
@@ -84,6 +87,11 @@ TEST(IsAYear, AcceptsNonzeroYearsWithinTheBounds) {
       {"+1", false},
       {"2000+", false},  // a plus is no digit, wherever it stands
       {"20+0", false},
+      {"200:", false},  // nor are the characters right beside the digits
+      {":000", false},
+      {"20/0", false},
+      {"/000", false},
+      {"0000000000000:", false},
       {" 1", false},
       {"1 ", false},
       {"20 00", false},
@@ -200,6 +208,7 @@ TEST(IsADate, AcceptsWellFormedDatesOfTheCalendar) {
       {"1/1/2000", false},
       {"01x01/2000", false},  // one separator wrong, every field valid
       {"01/01x2000", false},
+      {"03/01/200:", false},
       {"01/01/2000+", false},  // a plus inside a field
       {"01/1+/2000", false},
       {"1+/01/2000", false},
