@@ -104,6 +104,12 @@ bool inputIsReady(int fd) {
   return poll(&waiting, 1, 0) > 0;
 }
 
+// A file that could not be read: a message with the reason, and status 2.
+void reportUnreadable(const std::string& shownName, int error) {
+  messages += "ordivex-batch: " + shownName + ": " + std::strerror(error) + "\n";
+  status = 2;
+}
+
 // Turns the numbers of the lines that were no date into messages.
 void reportRejected(const std::string& shownName, LineReader& reader) {
   for (const std::uint64_t lineNumber : reader.rejected) {
@@ -211,8 +217,7 @@ void answerInput(std::string_view name, char* buffer) {
       isStandardInput ? STDIN_FILENO : open(std::string(name).c_str(), O_RDONLY | O_CLOEXEC);
   LineReader reader;
   if (fd < 0) {
-    messages += "ordivex-batch: " + shownName + ": " + std::strerror(errno) + "\n";
-    status = 2;
+    reportUnreadable(shownName, errno);
     flush(reader.answers);
     return;
   }
@@ -223,8 +228,7 @@ void answerInput(std::string_view name, char* buffer) {
     const ssize_t size = readAvailable(fd, buffer, atEnd);
     if (size < 0) {
       // The unfinished line is dropped rather than answered from part of it.
-      messages += "ordivex-batch: " + shownName + ": " + std::strerror(errno) + "\n";
-      status = 2;
+      reportUnreadable(shownName, errno);
       break;
     }
     answerBlock(reader, std::string_view(buffer, static_cast<std::size_t>(size)));

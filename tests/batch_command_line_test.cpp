@@ -243,11 +243,9 @@ TEST(BatchCommandLine, AnswersBeforeTheEndOfItsInput) {
 // A terminal signals the end of input once, with ^D at the start of a line;
 // the program must end there, even when it read other bytes just before.
 TEST(BatchCommandLine, EndsWhereATerminalsInputEnds) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  int terminal = -1;
+  const int master = openPseudoTerminal(terminal);
   if (master < 0) GTEST_SKIP() << "no pseudo-terminals here";
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  const char* name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
-  const int terminal = name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
   std::FILE* out = std::tmpfile();
   ASSERT_TRUE(terminal >= 0 && out != nullptr);
   const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, {}, terminal, fileno(out), -1);

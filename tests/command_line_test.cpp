@@ -42,12 +42,10 @@ bool isBlockedInWrite(pid_t pid) {
 // final flush. Sets `skipped` when the machine has no pseudo-terminals.
 Outcome runOnHungUpTerminal(const std::vector<std::string>& args, bool& skipped) {
   Outcome outcome;
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  int terminal = -1;
+  const int master = openPseudoTerminal(terminal);
   skipped = master < 0;
   if (skipped) return outcome;
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  const char* name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
-  const int terminal = name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
   std::FILE* err = std::tmpfile();
   if (terminal < 0 || err == nullptr || tcflow(terminal, TCOOFF) != 0) {
     ADD_FAILURE() << "could not set up a pseudo-terminal";

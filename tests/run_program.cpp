@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 pid_t spawnProgram(const char* program, const std::vector<std::string>& args, int in,
                    int out, int err) {
@@ -29,6 +30,16 @@ pid_t spawnProgram(const char* program, const std::vector<std::string>& args, in
     return -1;
   }
   return pid;
+}
+
+int openPseudoTerminal(int& terminal) {
+  terminal = -1;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return -1;
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  const char* name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+  if (name != nullptr) terminal = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return master;
 }
 
 std::string readAll(std::FILE* file) {

@@ -29,5 +29,10 @@ pid_t spawnProgram(const char* program, const std::vector<std::string>& args, in
 Outcome runProgram(const char* program, const std::vector<std::string>& args,
                    const Streams& streams = {});
 
+// Opens a pseudo-terminal: its master side, or -1 when the machine has none;
+// `terminal` is then its other side, or -1 if that could not be opened. Both
+// are closed on exec.
+int openPseudoTerminal(int& terminal);
+
 // What a stream opened by tmpfile holds, from its start; closes it.
 std::string readAll(std::FILE* file);
