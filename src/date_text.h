@@ -3,14 +3,14 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 // For a date text that isADate accepted: its day, month and year texts cut
 // out and converted, counted in the era that a "-" starting the year text
 // names: "03/01/2000" -> 61, "03/01/-1" -> 61
-std::int32_t dayOfDateText(const std::string& dateText);
+std::int32_t dayOfDateText(std::string_view dateText);
 
 // The day of the year of any text, or 0 when the text is no date: too short
 // (5 characters or fewer), or rejected by isADate.
 // "03/01/2000" -> 61, "02/29/2001" -> 0, "12/31" -> 0
-std::int32_t dayOfText(const std::string& text);
+std::int32_t dayOfText(std::string_view text);

@@ -35,7 +35,7 @@ std::uint32_t fourDigitsValue(std::uint32_t word) {
 }
 
 // Whether every character from position `from` on is a digit.
-bool isAllDigits(const std::string& text, std::size_t from = 0) {
+bool isAllDigits(std::string_view text, std::size_t from = 0) {
   const char* next = text.data() + from;
   const char* const end = text.data() + text.size();
   for (; end - next >= 4; next += 4) {
@@ -100,7 +100,7 @@ std::int32_t longFieldValue(std::string_view text) {
   return negative ? -magnitude : magnitude;
 }
 
-bool isAYear(const std::string& yearText) {
+bool isAYear(std::string_view yearText) {
   const std::size_t first = !yearText.empty() && yearText[0] == '-' ? 1 : 0;
   if (!isAllDigits(yearText, first)) return false;
   // A nonzero value within the bounds has one to nine significant digits, so
@@ -111,13 +111,13 @@ bool isAYear(const std::string& yearText) {
   return significant >= 1 && significant <= 9;
 }
 
-bool isAMonth(const std::string& monthText) {
+bool isAMonth(std::string_view monthText) {
   if (!isAllDigits(monthText)) return false;
   const std::int32_t month = fieldValue(monthText);
   return month >= 1 && month <= 12;
 }
 
-bool isADayNum(const std::string& dayText, std::int32_t year,
+bool isADayNum(std::string_view dayText, std::int32_t year,
                std::int32_t month, bool yearIsNegative) {
   if (!isAllDigits(dayText)) return false;
   const std::int32_t day = fieldValue(dayText);
@@ -125,18 +125,16 @@ bool isADayNum(const std::string& dayText, std::int32_t year,
   return day <= daysInMonth(month, isALeapYear(year, yearIsNegative));
 }
 
-bool isADate(const std::string& dateText) {
+bool isADate(std::string_view dateText) {
   // mm/dd/ and at least one character of year.
   if (dateText.size() < 7 || dateText[2] != '/' || dateText[5] != '/') {
     return false;
   }
-  // The two-character texts are built from their characters, which costs
-  // no call to copy them.
-  const std::string yearText = dateText.substr(6);
-  const std::string monthText{dateText[0], dateText[1]};
+  const std::string_view yearText = dateText.substr(6);
+  const std::string_view monthText = dateText.substr(0, 2);
   if (!isAYear(yearText) || !isAMonth(monthText)) return false;
   const std::int32_t year = fieldValue(yearText);
   const std::int32_t month = fieldValue(monthText);
   const bool yearIsNegative = yearText[0] == '-';
-  return isADayNum(std::string{dateText[3], dateText[4]}, year, month, yearIsNegative);
+  return isADayNum(dateText.substr(3, 2), year, month, yearIsNegative);
 }

@@ -1,8 +1,9 @@
 // Judging a date text mm/dd/year: the layout, the fields and the calendar.
+// Texts are read through views: a field is a view of its place in the date
+// text, so judging a text copies nothing and allocates nothing.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 // A digit is one of the ten ASCII digits, whatever the locale; a byte above
@@ -26,17 +27,17 @@ inline std::int32_t fieldValue(std::string_view text) {
 
 // A year text is digits with an optional leading "-", worth a nonzero year in
 // [-999999999, 999999999]: "-1" -> true, "0000000001" -> true, "-0" -> false
-bool isAYear(const std::string& yearText);
+bool isAYear(std::string_view yearText);
 
 // A month text is digits worth 1 to 12: "08" -> true, "00" -> false, "13" -> false
-bool isAMonth(const std::string& monthText);
+bool isAMonth(std::string_view monthText);
 
 // A day text is digits worth 1 to the length of the month in the year, whose
 // leap rule follows the flag (the year text began with "-"), not the value's
 // sign; a month outside 1 to 12 has no days: ("29", -5, 2, true) -> true
-bool isADayNum(const std::string& dayText, std::int32_t year,
+bool isADayNum(std::string_view dayText, std::int32_t year,
                std::int32_t month, bool yearIsNegative);
 
 // A date text is mm/dd/year naming a day of the calendar: "02/29/1900" -> true,
 // "02/29/-4" -> false, "1/01/2000" -> false
-bool isADate(const std::string& dateText);
+bool isADate(std::string_view dateText);
