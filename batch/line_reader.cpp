@@ -1,18 +1,20 @@
 #include "line_reader.h"
 
+#include <algorithm>
 #include <array>
-#include <cassert>
+#include <charconv>
 #include <cstring>
+#include <new>
 
 #include "date_text.h"
 
 namespace {
 
 // The answer line of each day, "1\n" to "366\n", padded to four bytes so that
-// every answer is stored the same way.
+// every answer is stored the same way; entry 0, "\n", answers no date.
 struct DayLine {
   std::array<char, 4> text;
-  std::size_t size;  // [2, 4]
+  std::size_t size;  // [1, 4]
 };
 constexpr auto dayLines = [] {
   std::array<DayLine, 367> lines{};
@@ -24,85 +26,177 @@ constexpr auto dayLines = [] {
     }
     line.text[line.size - 1] = '\n';
   }
-  lines[0] = {{'\n'}, 1};  // no date
+  lines[0] = {{'\n'}, 1};
   return lines;
 }();
+static_assert(dayLines[61].size == 3 && dayLines[366].text[2] == '6' && dayLines[9].size == 2);
 
-// Answers gather in a block on the stack and join `answers` a block at a time.
-constexpr std::size_t blockSize = 4096;
+constexpr std::size_t longestAnswer = 4;
 
-// Adds bytes of the current line, or drops them once it has outgrown every
-// date. One byte over maxLength may still be a CR that the LF will drop.
-void keep(LineReader& reader, const char* bytes, std::size_t size) {
-  if (reader.overlong) return;
-  if (size > reader.maxLength + 1 - reader.line.size()) {
-    reader.overlong = true;
-    reader.line.clear();
-    return;
+// Appends `text` at `out`; returns the end.
+char* put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// Appends one byte of a line as a message shows it: printable ASCII as it
+// is, but for '"' and '\', which take a '\' before them; a tab and a CR as
+// \t and \r; every other byte (control bytes, DEL, bytes above 127) as \xHH.
+// So nothing in a message can drive a terminal. Returns the end.
+char* putShown(char* out, unsigned char byte) {
+  if (byte == '"' || byte == '\\') {
+    *out++ = '\\';
+    *out++ = static_cast<char>(byte);
+  } else if (byte == '\t') {
+    out = put(out, "\\t");
+  } else if (byte == '\r') {
+    out = put(out, "\\r");
+  } else if (byte < 0x20 || byte >= 0x7f) {
+    constexpr char hex[] = "0123456789abcdef";
+    out = put(out, "\\x");
+    *out++ = hex[byte >> 4];
+    *out++ = hex[byte & 0xf];
+  } else {
+    *out++ = static_cast<char>(byte);
   }
-  reader.line.append(bytes, size);
+  return out;
+}
+
+// Counts a line that is no date and, unless the reader is quiet, adds its
+// message, which shows the first bytes of `line`: the line, or as much of it
+// as was kept, `length` bytes long without its dropped CR.
+void reject(LineReader& reader, std::string_view line, std::uint64_t length) {
+  ++reader.rejectedCount;
+  if (reader.quiet) return;
+  char* out = reader.messages.get() + reader.messagesSize;
+  out = put(out, "ordivex-batch: ");
+  out = put(out, reader.name);
+  *out++ = ':';
+  out = std::to_chars(out, out + 20, reader.lineCount).ptr;
+  out = put(out, ": not a date: \"");
+  const std::size_t shown = length < shownLineBytes ? static_cast<std::size_t>(length)
+                                                    : shownLineBytes;  // [0, 64]
+  for (std::size_t i = 0; i < shown; ++i) {
+    out = putShown(out, static_cast<unsigned char>(line[i]));
+  }
+  *out++ = '"';
+  if (length > shownLineBytes) out = put(out, "...");
+  *out++ = '\n';
+  reader.messagesSize = static_cast<std::size_t>(out - reader.messages.get());
+}
+
+// Answers a line that has come to its LF: `line` holds its bytes less the
+// dropped CR, or as many of them as were kept, and `length` counts them all.
+void answerLine(LineReader& reader, std::string_view line, std::uint64_t length) {
+  ++reader.lineCount;
+  const std::int32_t day =  // [0, 366], 0 for no date
+      length > reader.maxLength ? 0 : dayOfText(line);
+  const DayLine& answer = dayLines[static_cast<std::size_t>(day)];
+  std::memcpy(reader.answers.get() + reader.answersSize, answer.text.data(), longestAnswer);
+  reader.answersSize += answer.size;
+  if (day == 0) reject(reader, line, length);
+}
+
+// Adds bytes of the unfinished line. A line that outgrows maxLength + 1 bytes
+// (one more than a date may have, for a CR that the LF will drop) is no date,
+// and only its first bytes are kept, for its message.
+void keep(LineReader& reader, const char* bytes, std::size_t size) {
+  if (size == 0) return;
+  reader.lineLength += size;
+  reader.lastByte = bytes[size - 1];
+  if (!reader.overlong) {
+    if (size <= reader.maxLength + 1 - reader.line.size()) {
+      reader.line.append(bytes, size);
+      return;
+    }
+    reader.overlong = true;
+    if (reader.line.size() > shownLineBytes) reader.line.resize(shownLineBytes);
+  }
+  const std::size_t room = shownLineBytes - std::min(reader.line.size(), shownLineBytes);
+  reader.line.append(bytes, std::min(size, room));
+}
+
+// Answers the kept line, whose LF has come, and starts the next one.
+void answerKeptLine(LineReader& reader) {
+  std::uint64_t length = reader.lineLength;
+  std::string_view line = reader.line;
+  if (length > 0 && reader.lastByte == '\r') {
+    --length;
+    if (!reader.overlong) line.remove_suffix(1);
+  }
+  answerLine(reader, line, length);
+  dropLine(reader);
 }
 
 }  // namespace
 
-void readChunk(LineReader& reader, std::string_view chunk) {
-  char block[blockSize];
-  char* out = block;
+bool reserveRoom(LineReader& reader, std::size_t longestName, std::size_t answerRoom,
+                 std::size_t messageRoom) noexcept {
+  const std::size_t answersCapacity = answerRoom + longestAnswer;
+  const std::size_t messagesCapacity = messageRoom + longestName + messageSizeBesidesName;
+  std::unique_ptr<char[]> answers(new (std::nothrow) char[answersCapacity]);
+  std::unique_ptr<char[]> messages(new (std::nothrow) char[messagesCapacity]);
+  if (answers == nullptr || messages == nullptr) return false;
+  try {
+    reader.line.reserve(std::max(reader.maxLength + 1, shownLineBytes));
+  } catch (...) {  // std::bad_alloc, or std::length_error for an absurd maxLength
+    return false;
+  }
+  reader.answers = std::move(answers);
+  reader.answersCapacity = answersCapacity;
+  reader.answersSize = 0;
+  reader.messages = std::move(messages);
+  reader.messagesCapacity = messagesCapacity;
+  reader.messagesSize = 0;
+  return true;
+}
+
+void startInput(LineReader& reader, std::string_view name) {
+  reader.name = name;
+  reader.lineCount = 0;
+  reader.rejectedCount = 0;
+  dropLine(reader);
+}
+
+bool readerIsFull(const LineReader& reader) {
+  return reader.answersCapacity - reader.answersSize < longestAnswer ||
+         reader.messagesCapacity - reader.messagesSize <
+             reader.name.size() + messageSizeBesidesName;
+}
+
+std::size_t readChunk(LineReader& reader, std::string_view chunk) {
   const char* next = chunk.data();
   const char* const end = next + chunk.size();
-  while (next != end) {
+  while (next != end && !readerIsFull(reader)) {
     const auto* lf = static_cast<const char*>(
         std::memchr(next, '\n', static_cast<std::size_t>(end - next)));
     if (lf == nullptr) {
       keep(reader, next, static_cast<std::size_t>(end - next));
+      next = end;
       break;
     }
-    keep(reader, next, static_cast<std::size_t>(lf - next));
-
-    // The line is complete: answer it and start the next one.
-    ++reader.lineCount;
-    std::string& line = reader.line;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::int32_t day =  // [0, 366], 0 for no date
-        reader.overlong || line.size() > reader.maxLength ? 0 : dayOfText(line);
-    line.clear();
-    reader.overlong = false;
-    if (day == 0) reader.rejected.push_back(reader.lineCount);
-    const DayLine& answer = dayLines[static_cast<std::size_t>(day)];
-    std::memcpy(out, answer.text.data(), answer.text.size());
-    out += answer.size;
-    if (block + sizeof block - out < 4) {
-      reader.answers.append(block, static_cast<std::size_t>(out - block));
-      out = block;
+    if (reader.lineLength == 0) {
+      // The whole line is in the chunk: it is judged where it lies.
+      std::string_view line(next, static_cast<std::size_t>(lf - next));
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      answerLine(reader, line, line.size());
+    } else {
+      keep(reader, next, static_cast<std::size_t>(lf - next));
+      answerKeptLine(reader);
     }
     next = lf + 1;
   }
-  reader.answers.append(block, static_cast<std::size_t>(out - block));
+  return static_cast<std::size_t>(next - chunk.data());
 }
 
 void readEnd(LineReader& reader) {
   // A last line without LF is answered as if the LF were there.
-  if (!reader.line.empty() || reader.overlong) readChunk(reader, "\n");
+  if (reader.lineLength > 0) answerKeptLine(reader);
 }
 
-std::size_t lineStartAfterMiddle(std::string_view chunk) {
-  const std::size_t middle = chunk.size() / 2;
-  const std::size_t lf = chunk.find('\n', middle);
-  return lf == std::string_view::npos ? chunk.size() : lf + 1;
-}
-
-void joinReaders(LineReader& reader, LineReader& later) {
-  assert(reader.line.empty() && !reader.overlong);  // at a line start
-  for (const std::uint64_t lineNumber : later.rejected) {
-    reader.rejected.push_back(reader.lineCount + lineNumber);
-  }
-  reader.answers += later.answers;
-  reader.lineCount += later.lineCount;
-  reader.line.swap(later.line);
-  reader.overlong = later.overlong;
-  later.line.clear();
-  later.overlong = false;
-  later.lineCount = 0;
-  later.answers.clear();
-  later.rejected.clear();
+void dropLine(LineReader& reader) {
+  reader.line.clear();
+  reader.lineLength = 0;
+  reader.overlong = false;
+  reader.lastByte = 0;
 }

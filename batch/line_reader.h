@@ -1,46 +1,87 @@
-// Reading a stream of dates, one a line, in chunks cut anywhere, and answering
-// each line with its day of the year or an empty line.
+// Reading a stream of dates, one a line, in chunks cut anywhere: each line is
+// answered with its day of the year or an empty line, and each line that is
+// no date is named in a message unless the reader is quiet. Nothing here
+// reads or writes a file, and nothing is allocated after reserveRoom.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // The longest text a line may hold and still be a date: the longest argument
 // Linux passes to a program, and so the longest the one-date program can judge.
 inline constexpr std::size_t longestDateText = 131071;
 
-// One input stream as far as it has been read.
+// A message shows at most this many bytes of its line.
+inline constexpr std::size_t shownLineBytes = 64;
+
+// The most a message takes besides the input's name:
+// "ordivex-batch: " NAME ":" NUMBER ": not a date: \"" LINE "\"...\n",
+// with up to 20 digits of line number and 4 bytes for each byte of the line.
+inline constexpr std::size_t messageSizeBesidesName = 15 + 1 + 20 + 15 + 4 * shownLineBytes + 5;
+
+// One input stream as far as it has been read, and the output it is owed.
 struct LineReader {
-  std::string line;             // the unfinished line, at most maxLength + 1 bytes
-  bool overlong = false;        // it outgrew maxLength: its other bytes are dropped
-  std::uint64_t lineCount = 0;  // lines answered so far
-  std::size_t maxLength = longestDateText;
-  std::string answers;                  // answer lines not yet taken
-  std::vector<std::uint64_t> rejected;  // the numbers of those that are no date
+  // Set before reserveRoom.
+  std::size_t maxLength = longestDateText;  // a longer line is no date
+  // Set before the first chunk of an input (startInput).
+  bool quiet = false;     // no messages, only the count of lines that are no date
+  std::string_view name;  // the input as messages name it
+
+  // The unfinished line: its bytes while it may be a date, then only the
+  // first shownLineBytes of them, for its message.
+  std::string line;
+  std::uint64_t lineLength = 0;  // its bytes so far, kept or not
+  bool overlong = false;         // longer than maxLength + 1: no date
+  char lastByte = 0;             // a CR here is dropped if the LF follows
+
+  std::uint64_t lineCount = 0;      // lines of this input answered so far
+  std::uint64_t rejectedCount = 0;  // and how many of them were no date
+
+  // Output not yet taken: answer lines for standard output and messages for
+  // standard error. The reader is full when either has less room left than
+  // one more line may need.
+  std::unique_ptr<char[]> answers;
+  std::size_t answersSize = 0;
+  std::size_t answersCapacity = 0;
+  std::unique_ptr<char[]> messages;
+  std::size_t messagesSize = 0;
+  std::size_t messagesCapacity = 0;
 };
 
-// Answers every line that ends in `chunk` and keeps the unfinished rest for
-// the next chunk. Each answer is one line appended to reader.answers: the day
-// in decimal ("61\n"), or "\n" when the line is no date, whose number (from 1)
-// then goes to reader.rejected. A line is its bytes before the LF, less one CR
-// right before it, and is judged as the one-date program judges an argument;
-// it is no date when it holds a NUL or more than maxLength bytes.
-// "03/01/2000\r\n12/31\n02/2" -> answers "61\n\n", rejected {2}, "02/2" kept
-void readChunk(LineReader& reader, std::string_view chunk);
+// Takes all the memory the reader will use: room for a line of maxLength + 1
+// bytes, for about answerRoom bytes of answers and messageRoom bytes of
+// messages, and for a message about an input named with up to longestName
+// bytes. False, and nothing taken, when the memory is not to be had.
+bool reserveRoom(LineReader& reader, std::size_t longestName,
+                 std::size_t answerRoom = 64 * 1024,
+                 std::size_t messageRoom = 64 * 1024) noexcept;
 
-// At the end of the stream: answers the last line when it has no LF.
-// After "02/2" and then "9/2000": "60\n"
+// Begins a new input, whose lines are counted from 1, named `name` in its
+// messages (no longer than reserveRoom was told).
+void startInput(LineReader& reader, std::string_view name);
+
+// Whether the output must be taken (and the sizes set to 0) before another
+// line can be answered.
+bool readerIsFull(const LineReader& reader);
+
+// Answers the lines that end in `chunk`, keeps the unfinished rest for the
+// next chunk, and returns how many bytes it took: all of them, or fewer when
+// the reader became full. Each answer is one line: the day in decimal
+// ("61\n"), or "\n" when the line is no date, which is then counted and,
+// unless quiet, named in a message with its number and its first bytes:
+//   ordivex-batch: NAME:2: not a date: "12/31"
+// A line is its bytes before the LF, less one CR right before it, and is
+// judged as the one-date program judges an argument; it is no date when it
+// holds more than maxLength bytes.
+// "03/01/2000\r\n12/31\n02/2" -> "61\n\n", one message, "02/2" kept
+std::size_t readChunk(LineReader& reader, std::string_view chunk);
+
+// At the end of the input: answers the last line when it has no LF. The
+// reader must not be full. After "02/2" and then "9/2000": "60\n"
 void readEnd(LineReader& reader);
 
-// Where a chunk can be cut in two so that the second part begins a line: just
-// after the first LF at or after its middle, or chunk.size() when there is no
-// LF there before the last byte. "1\n22\n333\n" -> 5
-std::size_t lineStartAfterMiddle(std::string_view chunk);
-
-// Puts `later`, which has read the stream from a line start that `reader` has
-// just reached, behind `reader`: later's answers and rejected lines (numbered
-// on), its count and its unfinished line. Leaves `later` as new.
-void joinReaders(LineReader& reader, LineReader& later);
+// Forgets the unfinished line, as when the input failed in its middle.
+void dropLine(LineReader& reader);

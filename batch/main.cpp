@@ -1,21 +1,19 @@
 // ordivex-batch: the day of the year of each date mm/dd/year read, one a line.
 
 #include <fcntl.h>
-#include <sched.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <semaphore>
-#include <string>
+#include <initializer_list>
+#include <memory>
+#include <new>
 #include <string_view>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "line_reader.h"
 
@@ -26,29 +24,38 @@
 namespace {
 
 constexpr std::string_view helpText =
-    "Usage: ordivex-batch [FILE]...\n"
+    "Usage: ordivex-batch [OPTION]... [FILE]...\n"
     "Print the day of the year (1 to 366) of each date mm/dd/year read, one a line.\n"
     "\n"
     "Reads each FILE in turn, or standard input when there is none or FILE is -.\n"
     "Writes one line for every line read: the day, or an empty line when the line\n"
     "is no date, which is then named on standard error.\n"
     "\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n"
+    "  -q, --quiet  name no line on standard error; the exit status still tells\n"
+    "  --help       print this help and exit\n"
+    "  --version    print the version and exit\n"
+    "  --           end the options: every argument after it is a FILE\n"
     "\n"
     "Exit status: 0 when every line was a date, 1 when a line was not, 2 when a\n"
     "file could not be read or standard output could not be written.\n";
 
-// Input is read in blocks of up to this size; a block of at least half of it
-// is answered in two halves at once, on two threads.
-constexpr std::size_t readSize = 256 * 1024;
-constexpr std::size_t splitSize = 64 * 1024;
-// Answers and messages go out in blocks of about this size while input keeps
-// coming, and always before a read that would wait.
-constexpr std::size_t writeSize = 64 * 1024;
+constexpr std::string_view versionText = "ordivex-batch " ORDIVEX_VERSION "\n";
 
-std::string messages;  // for standard error
-int status = 0;        // the highest that applies: 0, 1 or 2
+// Input is read in blocks of up to this size.
+constexpr std::size_t readSize = 256 * 1024;
+
+// What a run keeps from its start to its end.
+struct Run {
+  LineReader reader;
+  std::unique_ptr<char[]> buffer;  // readSize bytes
+  int status = 0;                  // the highest that applies: 0, 1 or 2
+  bool outputIsFile = false;       // standard output is a regular file,
+  struct stat output {};           // this one
+};
+
+void raiseStatus(Run& run, int status) {
+  if (run.status < status) run.status = status;
+}
 
 // Waits until `fd`, set not to block, can be read (POLLIN) or written (POLLOUT).
 void awaitReady(int fd, short events) {
@@ -57,7 +64,14 @@ void awaitReady(int fd, short events) {
   }
 }
 
-// Writes all of `bytes` to `fd`; false with errno set on failure.
+// Whether a read of `fd` would return at once.
+bool inputIsReady(int fd) {
+  pollfd waiting{fd, POLLIN, 0};
+  return poll(&waiting, 1, 0) > 0;
+}
+
+// Writes all of `bytes` to `fd`, going on after a short write and waiting
+// where `fd` is set not to block; false with errno set on failure.
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
@@ -72,202 +86,180 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Sends out the answers and the messages gathered so far. A failed write to
-// standard output ends the program at once with status 2.
-void flush(std::string& answers) {
-  if (!writeAll(STDOUT_FILENO, answers)) {
-    const int error = errno;
-    messages += "ordivex-batch: write error: ";
-    messages += std::strerror(error);
-    messages += '\n';
-    writeAll(STDERR_FILENO, messages);
-    std::_Exit(2);
+// Writes one message to standard error, in one call where it can; there is
+// nothing more to do if that fails.
+void writeMessage(std::initializer_list<std::string_view> parts) {
+  iovec pieces[8];
+  int count = 0;
+  std::size_t total = 0;
+  for (const std::string_view part : parts) {
+    pieces[count++] = {const_cast<char*>(part.data()), part.size()};
+    total += part.size();
   }
-  answers.clear();
-  writeAll(STDERR_FILENO, messages);  // nothing more to do if this fails
-  messages.clear();
-}
-
-// A name as it may appear in a message: control characters, which could
-// drive the terminal or break the line, become "?".
-std::string printable(std::string_view name) {
-  std::string shown(name);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  const ssize_t written = writev(STDERR_FILENO, pieces, count);
+  if (written >= 0 && static_cast<std::size_t>(written) == total) return;
+  // Interrupted, short or set not to block: the parts one by one.
+  for (const std::string_view part : parts) {
+    if (!writeAll(STDERR_FILENO, part)) return;
   }
-  return shown;
 }
 
-// Whether a read of `fd` would return at once.
-bool inputIsReady(int fd) {
-  pollfd waiting{fd, POLLIN, 0};
-  return poll(&waiting, 1, 0) > 0;
+// A write to standard output failed: the messages so far, then the reason,
+// and the end of the program with status 2.
+[[noreturn]] void failWrite(Run& run, int error) {
+  LineReader& reader = run.reader;
+  writeAll(STDERR_FILENO, {reader.messages.get(), reader.messagesSize});
+  writeMessage({"ordivex-batch: write error: ", std::strerror(error), "\n"});
+  std::_Exit(2);
 }
 
-// A file that could not be read: a message with the reason, and status 2.
-void reportUnreadable(const std::string& shownName, int error) {
-  messages += "ordivex-batch: " + shownName + ": " + std::strerror(error) + "\n";
-  status = 2;
-}
-
-// Turns the numbers of the lines that were no date into messages.
-void reportRejected(const std::string& shownName, LineReader& reader) {
-  for (const std::uint64_t lineNumber : reader.rejected) {
-    char number[20];
-    char* end = std::to_chars(number, number + sizeof number, lineNumber).ptr;
-    messages += "ordivex-batch: ";
-    messages += shownName;
-    messages += ':';
-    messages.append(number, static_cast<std::size_t>(end - number));
-    messages += ": not a date\n";
-    if (messages.size() >= writeSize) flush(reader.answers);
+// Sends out the answers, then the messages gathered so far.
+void flushOutput(Run& run) {
+  LineReader& reader = run.reader;
+  if (!writeAll(STDOUT_FILENO, {reader.answers.get(), reader.answersSize})) {
+    failWrite(run, errno);
   }
-  if (!reader.rejected.empty() && status < 1) status = 1;
-  reader.rejected.clear();
+  reader.answersSize = 0;
+  writeAll(STDERR_FILENO, {reader.messages.get(), reader.messagesSize});
+  reader.messagesSize = 0;
 }
 
-// The second thread: it answers the later half of a block while the main
-// thread answers the first.
-struct {
-  LineReader reader;
-  std::string_view chunk;
-  std::binary_semaphore start{0};
-  std::binary_semaphore done{0};
-} helper;
+// An input that cannot be read (on): its message after everything before it,
+// and status 2.
+void reportInput(Run& run, std::string_view shownName, std::string_view reason) {
+  flushOutput(run);
+  writeMessage({"ordivex-batch: ", shownName, ": ", reason, "\n"});
+  raiseStatus(run, 2);
+}
 
-// Starts the helper on a processor other than the one this thread runs on:
-// left to itself, the scheduler tends to wake it next to the thread that woke
-// it, and the two halves then take turns instead of running side by side.
-// False when there is no second processor or no thread to be had.
-bool startHelper() {
-  helper.reader.rejected.reserve(readSize / 2 + 1);
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) {
+// A name as a message shows it: control characters and DEL, which could
+// drive the terminal or break the line, become "?". The name is changed in
+// place, once it is no longer needed to open the file.
+std::string_view shownName(char* name) {
+  for (char* c = name; *c != '\0'; ++c) {
+    if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) *c = '?';
+  }
+  return name;
+}
+
+// Whether `fd` is the regular file that standard output writes to, with
+// bytes left to read: reading it would read the answers written to it.
+bool isOutputFile(const Run& run, int fd) {
+  struct stat input {};
+  if (!run.outputIsFile || fstat(fd, &input) != 0 || !S_ISREG(input.st_mode) ||
+      input.st_dev != run.output.st_dev || input.st_ino != run.output.st_ino) {
     return false;
   }
-  const int here = sched_getcpu();
-  if (here >= 0) CPU_CLR(here, &allowed);
-  try {
-    std::thread([allowed] {
-      sched_setaffinity(0, sizeof allowed, &allowed);  // only a hint if it fails
-      for (;;) {
-        helper.start.acquire();
-        readChunk(helper.reader, helper.chunk);
-        helper.done.release();
-      }
-    }).detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;  // no second thread: every block is answered on this one
-  }
+  const off_t at = lseek(fd, 0, SEEK_CUR);
+  return at >= 0 && at < input.st_size;
 }
 
-// Whether the helper runs; it is started the first time it is asked for.
-bool helperIsRunning() {
-  static const bool running = startHelper();
-  return running;
-}
-
-// readChunk, on two threads when the block is large enough to be worth it.
-void answerBlock(LineReader& reader, std::string_view block) {
-  const std::size_t cut = block.size() >= splitSize ? lineStartAfterMiddle(block) : block.size();
-  if (cut == block.size() || !helperIsRunning()) {
-    readChunk(reader, block);
-    return;
+// Answers a block read from the input, taking the output whenever the reader
+// is full.
+void answerBlock(Run& run, std::string_view block) {
+  while (!block.empty()) {
+    if (readerIsFull(run.reader)) flushOutput(run);
+    block.remove_prefix(readChunk(run.reader, block));
   }
-  helper.reader.maxLength = reader.maxLength;
-  helper.chunk = block.substr(cut);
-  helper.start.release();
-  readChunk(reader, block.substr(0, cut));
-  helper.done.acquire();
-  joinReaders(reader, helper.reader);
-}
-
-// Reads into `buffer` what `fd` has, waiting only when it has nothing yet:
-// the byte count, or -1 with errno set. Sets `atEnd` at the end of the input,
-// which a terminal signals only once.
-ssize_t readAvailable(int fd, char* buffer, bool& atEnd) {
-  std::size_t size = 0;
-  while (size < readSize) {
-    const ssize_t got = read(fd, buffer + size, readSize - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && size == 0) {
-      awaitReady(fd, POLLIN);  // the answers so far are out: see answerInput
-      continue;
-    }
-    if (got < 0) {  // an error comes again on the next read
-      return size > 0 ? static_cast<ssize_t>(size) : -1;
-    }
-    if (got == 0) {
-      atEnd = true;
-      break;
-    }
-    size += static_cast<std::size_t>(got);
-    if (!inputIsReady(fd)) break;
-  }
-  return static_cast<ssize_t>(size);
 }
 
 // Answers every line of the input `name` ("-": standard input).
-void answerInput(std::string_view name, char* buffer) {
-  const bool isStandardInput = name == "-";
-  const std::string shownName = isStandardInput ? "standard input" : printable(name);
-  const int fd =
-      isStandardInput ? STDIN_FILENO : open(std::string(name).c_str(), O_RDONLY | O_CLOEXEC);
-  LineReader reader;
+void answerInput(Run& run, char* name) {
+  const bool isStandardInput = std::strcmp(name, "-") == 0;
+  const int fd = isStandardInput ? STDIN_FILENO : open(name, O_RDONLY | O_CLOEXEC);
+  const int openError = errno;
+  const std::string_view shown = isStandardInput ? "standard input" : shownName(name);
   if (fd < 0) {
-    reportUnreadable(shownName, errno);
-    flush(reader.answers);
+    reportInput(run, shown, std::strerror(openError));
     return;
   }
-  // A block holds at most one line a byte: room for their numbers once, so
-  // that no vector grows by copying itself.
-  reader.rejected.reserve(readSize + 1);
-  for (bool atEnd = false; !atEnd;) {
-    const ssize_t size = readAvailable(fd, buffer, atEnd);
-    if (size < 0) {
-      // The unfinished line is dropped rather than answered from part of it.
-      reportUnreadable(shownName, errno);
-      break;
+  if (isOutputFile(run, fd)) {
+    reportInput(run, shown, "input file is output file");
+  } else {
+    LineReader& reader = run.reader;
+    startInput(reader, shown);
+    for (;;) {
+      // Before a read that could wait, everything answered goes out.
+      if (!inputIsReady(fd)) flushOutput(run);
+      const ssize_t got = read(fd, run.buffer.get(), readSize);
+      if (got > 0) {
+        answerBlock(run, {run.buffer.get(), static_cast<std::size_t>(got)});
+      } else if (got == 0) {
+        if (readerIsFull(reader)) flushOutput(run);
+        readEnd(reader);
+        break;
+      } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        flushOutput(run);
+        awaitReady(fd, POLLIN);
+      } else if (errno != EINTR) {
+        // The lines read so far are answered; the unfinished one is dropped
+        // rather than answered from part of it.
+        const int error = errno;
+        dropLine(reader);
+        reportInput(run, shown, std::strerror(error));
+        break;
+      }
     }
-    answerBlock(reader, std::string_view(buffer, static_cast<std::size_t>(size)));
-    if (atEnd) readEnd(reader);
-    reportRejected(shownName, reader);
-    // Before a read that could wait, everything answered goes out.
-    if (reader.answers.size() >= writeSize || !inputIsReady(fd)) flush(reader.answers);
+    if (reader.rejectedCount > 0) raiseStatus(run, 1);
   }
   if (!isStandardInput) close(fd);
-  flush(reader.answers);
+}
+
+// Writes the help or version text and ends the program.
+[[noreturn]] void printAndExit(Run& run, std::string_view text) {
+  if (!writeAll(STDOUT_FILENO, text)) failWrite(run, errno);
+  if (close(STDOUT_FILENO) != 0 && errno != EBADF) failWrite(run, errno);
+  std::exit(0);
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  std::vector<std::string_view> names;
+  Run run;
+  // Options, read left to right up to "--", are taken out of argv, so that
+  // what is left are the names of the inputs.
+  bool quiet = false;
   bool options = true;
+  std::size_t longestName = std::string_view("standard input").size();
+  int names = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (options && argument == "--") {
       options = false;
-    } else if (options && (argument == "--help" || argument == "--version")) {
-      std::string text(argument == "--help" ? helpText : "ordivex-batch " ORDIVEX_VERSION "\n");
-      flush(text);
-      return 0;
+    } else if (options && argument == "--help") {
+      printAndExit(run, helpText);
+    } else if (options && argument == "--version") {
+      printAndExit(run, versionText);
+    } else if (options && (argument == "-q" || argument == "--quiet")) {
+      quiet = true;
     } else if (options && argument.size() > 1 && argument[0] == '-') {
-      messages = "ordivex-batch: unknown option " + printable(argument) +
-                 " (ordivex-batch --help lists the options)\n";
-      writeAll(STDERR_FILENO, messages);
+      writeMessage({"ordivex-batch: unknown option ", shownName(argv[i]),
+                    " (ordivex-batch --help lists the options)\n"});
       return 2;
     } else {
-      names.push_back(argument);
+      longestName = std::max(longestName, argument.size());
+      ++names;
+      continue;
     }
+    argv[i] = nullptr;
   }
-  if (names.empty()) names.push_back("-");
 
-  static char buffer[readSize];
-  for (const std::string_view name : names) answerInput(name, buffer);
-  // The helper thread, if any, waits for work that will not come: end the
-  // process without running its exit handlers around it.
-  std::_Exit(status);
+  // All the memory the run will use, before the first byte is read.
+  run.buffer.reset(new (std::nothrow) char[readSize]);
+  if (run.buffer == nullptr || !reserveRoom(run.reader, longestName)) {
+    writeMessage({"ordivex-batch: out of memory\n"});
+    return 2;
+  }
+  run.reader.quiet = quiet;
+  run.outputIsFile = fstat(STDOUT_FILENO, &run.output) == 0 && S_ISREG(run.output.st_mode);
+
+  char standardInput[] = "-";
+  if (names == 0) answerInput(run, standardInput);
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] != nullptr) answerInput(run, argv[i]);
+  }
+  flushOutput(run);
+  // Some file systems report a failed write only when the file is closed.
+  if (close(STDOUT_FILENO) != 0 && errno != EBADF) failWrite(run, errno);
+  return run.status;
 }

@@ -2,6 +2,8 @@
 // every machine:
 //   make_dates mixed N   N lines: mostly dates of the years -3000..3000, some
 //                        of any year, a few lines that are no date
+//   make_dates wide N    N lines as mixed, but a third of them dates of any
+//                        year, most of which have nine digits
 //   make_dates modern N  N dates of the years 1900..2100, which date -f reads too
 //   make_dates long N L  N lines of L digits each, no date
 
@@ -47,7 +49,7 @@ long long nonzeroYear(long long low, long long high) {
 int main(int argc, char* argv[]) {
   const long long count = argc > 2 ? std::atoll(argv[2]) : 0;
   if (argc < 3 || count < 0) {
-    std::fprintf(stderr, "usage: make_dates mixed|modern N | make_dates long N LENGTH\n");
+    std::fprintf(stderr, "usage: make_dates mixed|wide|modern N | make_dates long N LENGTH\n");
     return 2;
   }
   static char buffer[1 << 16];
@@ -63,8 +65,11 @@ int main(int argc, char* argv[]) {
       putDate(between(1900, 2100));
       continue;
     }
+    // Out of 100 lines: dates of the years -3000..3000, dates of any year,
+    // and lines that are no date.
+    const long long anyYear = kind == "wide" ? 33 : 8;
     const long long pick = between(0, 99);
-    if (pick < 90) {
+    if (pick < 98 - anyYear) {
       putDate(nonzeroYear(-3000, 3000));
     } else if (pick < 98) {
       putDate(nonzeroYear(-999999999, 999999999));

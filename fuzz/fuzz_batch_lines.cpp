@@ -1,9 +1,9 @@
 // libFuzzer target for the batch filter's reading: the input is a stream of
-// lines, less its first two bytes, which choose how the stream is cut into
-// read chunks, whether chunks are answered in two parts and joined, and how
-// long a line may be. Each answer line is checked against the one-date path
-// run on that line alone, the count of answers against the count of lines,
-// and the numbers of the rejected lines against the empty answers.
+// lines, less its first two bytes, which choose where the stream is cut into
+// read chunks, how long a line may be, whether the reader is quiet and
+// whether its room for output is cramped. Each answer line is checked against
+// the one-date path run on that line alone, each message against one formed
+// here another way, and the counts of lines and of rejected lines.
 
 #include <algorithm>
 #include <cstddef>
@@ -38,6 +38,36 @@ std::vector<std::string_view> linesOf(std::string_view stream) {
   return lines;
 }
 
+// The message for line `number`, escaped with printf.
+std::string messageFor(std::size_t number, std::string_view line) {
+  std::string message = "ordivex-batch: in:" + std::to_string(number) + ": not a date: \"";
+  for (const char c : line.substr(0, 64)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\t') {
+      message += "\\t";
+    } else if (byte == '\r') {
+      message += "\\r";
+    } else if (byte == '"' || byte == '\\') {
+      message += '\\';
+      message += c;
+    } else if (byte >= ' ' && byte <= '~') {
+      message += c;
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      message += escaped;
+    }
+  }
+  message += line.size() > 64 ? "\"...\n" : "\"\n";
+  return message;
+}
+
+// The index of the first line where two texts differ.
+std::size_t firstDifferingLine(const std::string& a, const std::string& b) {
+  const auto differs = std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first;
+  return static_cast<std::size_t>(std::count(a.begin(), differs, '\n')) + 1;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -47,49 +77,61 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view stream(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   LineReader reader;
-  LineReader later;
   // Mostly a short limit, so that long lines are easy to reach.
-  reader.maxLength = later.maxLength = (options & 0x80) != 0 ? longestDateText : options % 24;
-  const bool split = (options & 0x40) != 0;
+  reader.maxLength = (options & 0x80) != 0 ? longestDateText : options % 24;
+  const bool cramped = (options & 0x20) != 0;
+  if (!reserveRoom(reader, 2, cramped ? 5 : 64 * 1024, cramped ? 1 : 64 * 1024)) {
+    fail("no room", 0);
+  }
+  reader.quiet = (options & 0x40) != 0;
+  startInput(reader, "in");
+
+  std::string answers;
+  std::string messages;
+  const auto take = [&] {
+    answers.append(reader.answers.get(), reader.answersSize);
+    messages.append(reader.messages.get(), reader.messagesSize);
+    reader.answersSize = reader.messagesSize = 0;
+  };
   std::uint32_t random = cutSeed * 2654435761U + 1;
   for (std::string_view rest = stream; !rest.empty();) {
     random = random * 1103515245U + 12345U;
-    const std::size_t length = std::min<std::size_t>(rest.size(), (random >> 16) % 40);
-    const std::string_view chunk = rest.substr(0, length);
-    rest.remove_prefix(length);
-    const std::size_t cut = split ? lineStartAfterMiddle(chunk) : chunk.size();
-    readChunk(reader, chunk.substr(0, cut));
-    if (cut < chunk.size()) {
-      readChunk(later, chunk.substr(cut));
-      joinReaders(reader, later);
+    std::string_view chunk = rest.substr(0, (random >> 16) % 40);
+    rest.remove_prefix(chunk.size());
+    while (!chunk.empty()) {
+      if (readerIsFull(reader)) take();
+      chunk.remove_prefix(readChunk(reader, chunk));
+    }
+    if (reader.answersSize > reader.answersCapacity ||
+        reader.messagesSize > reader.messagesCapacity) {
+      fail("output beyond its room", reader.lineCount);
     }
   }
+  if (readerIsFull(reader)) take();
   readEnd(reader);
+  take();
 
   const std::vector<std::string_view> lines = linesOf(stream);
-  std::vector<std::uint64_t> rejected;
-  std::string answers;
+  std::string expectedAnswers;
+  std::string expectedMessages;
+  std::uint64_t rejected = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string line(lines[i]);
-    const bool dateLike = line.find('\0') == std::string::npos && line.size() <= reader.maxLength;
-    const std::int32_t day = dateLike ? dayOfText(line) : 0;
+    const std::int32_t day = lines[i].size() <= reader.maxLength ? dayOfText(lines[i]) : 0;
     if (day == 0) {
-      rejected.push_back(i + 1);
-      answers += '\n';
+      ++rejected;
+      expectedAnswers += '\n';
+      if (!reader.quiet) expectedMessages += messageFor(i + 1, lines[i]);
     } else {
-      answers += std::to_string(day) + '\n';
+      expectedAnswers += std::to_string(day) + '\n';
     }
   }
   if (reader.lineCount != lines.size()) fail("line count differs", reader.lineCount);
-  if (reader.rejected != rejected) fail("rejected lines differ", rejected.size());
-  if (reader.answers != answers) {
-    std::size_t line = 1;
-    for (std::size_t i = 0; i < answers.size() && i < reader.answers.size() &&
-                            answers[i] == reader.answers[i];
-         ++i) {
-      line += answers[i] == '\n' ? 1 : 0;
-    }
-    fail("answers differ", line);
+  if (reader.rejectedCount != rejected) fail("rejected count differs", rejected);
+  if (answers != expectedAnswers) {
+    fail("answers differ", firstDifferingLine(answers, expectedAnswers));
+  }
+  if (messages != expectedMessages) {
+    fail("messages differ", firstDifferingLine(messages, expectedMessages));
   }
   return 0;
 }

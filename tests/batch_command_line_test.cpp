@@ -1,9 +1,19 @@
 // Runs ordivex-batch as a child process: its answers against ordivex's, its
-// handling of lines, files and options, and its exit status.
+// handling of lines, files and options, its messages, its exit status, and
+// how it stands up to slow, failing and odd inputs and outputs.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,9 +21,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,9 +53,15 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
-// The message for a line that is no date.
-std::string notADate(const std::string& name, int line) {
-  return "ordivex-batch: " + name + ":" + std::to_string(line) + ": not a date\n";
+// The message for a line that is no date; `shown` is the line as the message
+// shows it, quotes included.
+std::string notADate(const std::string& name, int line, const std::string& shown) {
+  return "ordivex-batch: " + name + ":" + std::to_string(line) + ": not a date: " + shown + "\n";
+}
+
+std::string fileContent(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A directory of its own for the files of one test, removed afterwards.
@@ -59,6 +78,26 @@ struct Scratch {
     return path;
   }
 };
+
+// Names the first line where `got` differs from `expected`, if any.
+void expectSameLines(const char* what, const std::vector<std::string>& got,
+                     const std::vector<std::string>& expected) {
+  if (got == expected) return;
+  const auto index = static_cast<std::size_t>(
+      std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin());
+  const auto line = [index](const std::vector<std::string>& lines) {
+    return index < lines.size() ? "\"" + lines[index] + "\"" : "nothing";
+  };
+  ADD_FAILURE() << what << " " << index + 1 << " differs: " << line(got) << " (of "
+                << got.size() << "), expected " << line(expected) << " (of "
+                << expected.size() << ")";
+}
+
+int exitStatusOf(pid_t pid) {
+  int wstatus = 0;
+  if (waitpid(pid, &wstatus, 0) != pid || !WIFEXITED(wstatus)) return -1;
+  return WEXITSTATUS(wstatus);
+}
 
 // Every text, as an argument to ordivex and as a line to ordivex-batch: the
 // batch line is N where ordivex prints "\nDay N\n", and empty where it
@@ -95,7 +134,7 @@ TEST(BatchCommandLine, AnswersEachLineAsTheOneDateProgramDoes) {
   EXPECT_EQ(batch.status, 1);
   const std::vector<std::string> messages = splitLines(batch.err);
   ASSERT_EQ(messages.size(), static_cast<std::size_t>(rejected));
-  EXPECT_EQ(messages[0], "ordivex-batch: standard input:10: not a date");
+  EXPECT_EQ(messages[0], "ordivex-batch: standard input:10: not a date: \"02/29/-4\"");
 }
 
 TEST(BatchCommandLine, TakesLinesAsTheyCome) {
@@ -110,16 +149,10 @@ TEST(BatchCommandLine, TakesLinesAsTheyCome) {
       {"CR LF", "03/01/2000\r\n12/31/2000\r\n", "61\n366\n", ""},
       {"a last line without LF", "03/01/2000\n12/31/2000", "61\n366\n", ""},
       {"empty lines", "\n03/01/2000\n\n", "\n61\n\n",
-       notADate("standard input", 1) + notADate("standard input", 3)},
-      {"a NUL inside a line", "03/01/2000\0\n03/01/2000\n"s, "\n61\n",
-       notADate("standard input", 1)},
+       notADate("standard input", 1, "\"\"") + notADate("standard input", 3, "\"\"")},
       {"the longest line that can be a date", longest + "\r\n", "1\n", ""},
       {"a longer line", "0" + longest + "\n03/01/2000\n", "\n61\n",
-       notADate("standard input", 1)},
-      {"a line of 300000 bytes", std::string(300000, '7') + "\n03/01/2000", "\n61\n",
-       notADate("standard input", 1)},
-      {"terminal codes are not echoed", "\x1b]0;title\x07\n", "\n",
-       notADate("standard input", 1)},
+       notADate("standard input", 1, "\"001/01/" + std::string(57, '0') + "\"...")},
   };
   for (const auto& c : cases) {
     const Outcome o = runBatch({}, c.input);
@@ -129,8 +162,69 @@ TEST(BatchCommandLine, TakesLinesAsTheyCome) {
   }
 }
 
-// Large blocks are answered on two threads; lines, answers and the numbers
-// in the messages stay in order.
+// A message shows the line it rejects, quoted, with every byte that is not
+// printable ASCII, and '"' and '\', escaped, and at most 64 bytes of it.
+TEST(BatchCommandLine, MessagesShowTheLineEscaped) {
+  const std::string sixtyFour(64, '7');
+  std::string sixtyFourQuotes;
+  for (int i = 0; i < 64; ++i) sixtyFourQuotes += "\\\"";
+  const struct {
+    const char* what;
+    std::string line;
+    std::string shown;
+  } cases[] = {
+      {"a plain line", "02/29/2001", "\"02/29/2001\""},
+      {"a byte-order mark", "\xef\xbb\xbf" "03/01/2000", "\"\\xef\\xbb\\xbf03/01/2000\""},
+      {"control bytes", "\x1b]0;title\x07", "\"\\x1b]0;title\\x07\""},
+      {"tab, CR and DEL", "\t03/01/2000\r\r\x7f", "\"\\t03/01/2000\\r\\r\\x7f\""},
+      {"quote and backslash", "\"03\\01\"", "\"\\\"03\\\\01\\\"\""},
+      {"a NUL", "03/01/2000\0"s, "\"03/01/2000\\x00\""},
+      {"64 bytes", sixtyFour, "\"" + sixtyFour + "\""},
+      {"more than 64 bytes", sixtyFour + "\x1b", "\"" + sixtyFour + "\"..."},
+      {"escapes within the 64", std::string(63, '7') + "\x1b\x1b",
+       "\"" + std::string(63, '7') + "\\x1b\"..."},
+      {"too long to be a date", std::string(300000, '"'), "\"" + sixtyFourQuotes + "\"..."},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = runBatch({}, "03/01/2000\n" + c.line + "\n");
+    EXPECT_EQ(o.out, "61\n\n") << c.what;
+    EXPECT_EQ(o.err, notADate("standard input", 2, c.shown)) << c.what;
+    EXPECT_EQ(o.status, 1) << c.what;
+  }
+}
+
+// Quiet: no message for the lines that are no date; the answers and the exit
+// status stay, and so do the messages about inputs and writes.
+TEST(BatchCommandLine, QuietNamesNoLine) {
+  const std::string input = "03/01/2000\nbad\n\n12/31/-1\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* stdoutPath;
+    std::string out;
+    std::string err;
+    int status;
+  } cases[] = {
+      {"-q", {"-q"}, nullptr, "61\n\n\n366\n", "", 1},
+      {"--quiet", {"--quiet"}, nullptr, "61\n\n\n366\n", "", 1},
+      {"after a name", {"-", "--quiet"}, nullptr, "61\n\n\n366\n", "", 1},
+      {"an unreadable input", {"-q", "/nonexistent", "-"}, nullptr, "61\n\n\n366\n",
+       "ordivex-batch: /nonexistent: No such file or directory\n", 2},
+      {"a failed write", {"-q"}, "/dev/full", "",
+       "ordivex-batch: write error: No space left on device\n", 2},
+      {"after --, a name", {"--", "-q"}, nullptr, "",
+       "ordivex-batch: -q: No such file or directory\n", 2},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = runBatch(c.args, input, c.stdoutPath);
+    EXPECT_EQ(o.out, c.out) << c.what;
+    EXPECT_EQ(o.err, c.err) << c.what;
+    EXPECT_EQ(o.status, c.status) << c.what;
+  }
+}
+
+// Many blocks of input and output: lines, answers and the numbers in the
+// messages stay in order. A difference is named by its first line.
 TEST(BatchCommandLine, AnswersLargeInputsInOrder) {
   const struct {
     const char* line;
@@ -138,36 +232,58 @@ TEST(BatchCommandLine, AnswersLargeInputsInOrder) {
   } cycle[] = {{"03/01/2000", "61"}, {"bad", ""}, {"12/31/-1", "366"}, {"", ""},
                {"02/29/1900\r", "60"}, {"12/31/0000000000000000000000002001", "365"}};
   std::string input;
-  std::string out;
-  std::string err;
+  std::vector<std::string> out;
+  std::vector<std::string> err;
   for (std::size_t i = 0; i < 60000; ++i) {
     const auto& c = cycle[i % std::size(cycle)];
     input += c.line + "\n"s;
-    out += c.answer + "\n"s;
-    if (*c.answer == '\0') err += notADate("standard input", static_cast<int>(i) + 1);
+    out.push_back(c.answer);
+    if (*c.answer == '\0') {
+      const std::string message = notADate("standard input", static_cast<int>(i) + 1,
+                                           "\""s + c.line + "\"");
+      err.push_back(message.substr(0, message.size() - 1));
+    }
   }
   const Outcome o = runBatch({}, input);
-  EXPECT_EQ(o.out, out);
-  EXPECT_EQ(o.err, err);
   EXPECT_EQ(o.status, 1);
+  expectSameLines("answer", splitLines(o.out), out);
+  expectSameLines("message", splitLines(o.err), err);
 }
 
-TEST(BatchCommandLine, ReadsFilesInTurnAndGoesOnPastOnesItCannotRead) {
+TEST(BatchCommandLine, ReadsInputsInTurnAndGoesOnPastOnesItCannotRead) {
   const Scratch scratch;
   const std::string first = scratch.file("first", "03/01/2000\n12/31/1900");  // no last LF
   const std::string second = scratch.file("second", "bad\r\n02/29/-1\r\n");
-  const std::string missing = scratch.dir + "/missing\x1b[2J";
-
-  const Outcome files = runBatch({first, "-", second}, "12/31/2001\n");
-  EXPECT_EQ(files.out, "61\n366\n365\n\n60\n");
-  EXPECT_EQ(files.err, notADate(second, 1));
-  EXPECT_EQ(files.status, 1);
-
-  const Outcome unreadable = runBatch({first, missing, scratch.dir, "--", "-", first});
-  EXPECT_EQ(unreadable.out, "61\n366\n61\n366\n");
-  EXPECT_EQ(unreadable.err, "ordivex-batch: " + scratch.dir + "/missing?[2J: No such file or directory\n"
-                            "ordivex-batch: " + scratch.dir + ": Is a directory\n");
-  EXPECT_EQ(unreadable.status, 2);
+  const std::string missing = scratch.dir + "/missing\x1b[2J\x7f";
+  const std::string shownMissing = scratch.dir + "/missing?[2J?";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    std::string err;
+    int status;
+  } cases[] = {
+      {"files and standard input", {first, "-", second}, "12/31/2001\n", "61\n366\n365\n\n60\n",
+       notADate(second, 1, "\"bad\""), 1},
+      {"standard input twice", {"-", first, "-"}, "03/01/2000\n", "61\n61\n366\n", "", 0},
+      {"unreadable inputs", {first, missing, scratch.dir, "--", "-", first}, "",
+       "61\n366\n61\n366\n",
+       "ordivex-batch: " + shownMissing + ": No such file or directory\n"
+       "ordivex-batch: " + scratch.dir + ": Is a directory\n", 2},
+      {"2 after 1", {"-", "/nonexistent"}, "bad\n", "\n",
+       notADate("standard input", 1, "\"bad\"") +
+           "ordivex-batch: /nonexistent: No such file or directory\n", 2},
+      {"1 after 2", {"/nonexistent", "-"}, "bad\n", "\n",
+       "ordivex-batch: /nonexistent: No such file or directory\n" +
+           notADate("standard input", 1, "\"bad\""), 2},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = runBatch(c.args, c.input);
+    EXPECT_EQ(o.out, c.out) << c.what;
+    EXPECT_EQ(o.err, c.err) << c.what;
+    EXPECT_EQ(o.status, c.status) << c.what;
+  }
 }
 
 TEST(BatchCommandLine, OptionsAndAFailedWrite) {
@@ -179,7 +295,7 @@ TEST(BatchCommandLine, OptionsAndAFailedWrite) {
     std::string outStart;
     std::string err;
   } cases[] = {
-      {"help", {"--help"}, nullptr, 0, "Usage: ordivex-batch [FILE]...\n", ""},
+      {"help", {"--help"}, nullptr, 0, "Usage: ordivex-batch [OPTION]... [FILE]...\n", ""},
       {"version", {"--version"}, nullptr, 0, "ordivex-batch 1.0.0\n", ""},
       {"an unknown option", {"-x"}, nullptr, 2, "",
        "ordivex-batch: unknown option -x (ordivex-batch --help lists the options)\n"},
@@ -196,48 +312,256 @@ TEST(BatchCommandLine, OptionsAndAFailedWrite) {
     EXPECT_TRUE(o.out.starts_with(c.outStart)) << c.what << ": " << o.out;
     EXPECT_EQ(o.err, c.err) << c.what;
   }
+  const std::string help = runBatch({"--help"}).out;
+  for (const char* option : {"-q, --quiet", "--help", "--version", "--  "}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+}
+
+// Reading an input that standard output appends to would never end; a file
+// that standard output has just emptied is harmless.
+TEST(BatchCommandLine, RefusesToReadItsOwnOutput) {
+  const Scratch scratch;
+  const std::string dates = "03/01/2000\n\n";
+  const std::string file = scratch.file("f", dates);
+  const std::string other = scratch.file("other", "12/31/2000\n");
+  Streams appended;
+  appended.stdoutPath = file.c_str();
+  appended.stdoutFlags = O_APPEND;
+  Outcome o = runProgram(ORDIVEX_BATCH_PROGRAM, {other, file, other}, appended);
+  EXPECT_EQ(o.err, "ordivex-batch: " + file + ": input file is output file\n");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(fileContent(file), dates + "366\n366\n");
+
+  scratch.file("f", dates);
+  Streams throughStandardInput = appended;
+  throughStandardInput.stdinPath = file.c_str();
+  o = runProgram(ORDIVEX_BATCH_PROGRAM, {}, throughStandardInput);
+  EXPECT_EQ(o.err, "ordivex-batch: standard input: input file is output file\n");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(fileContent(file), dates);
+
+  Streams emptied;
+  emptied.stdoutPath = file.c_str();
+  emptied.stdoutFlags = O_TRUNC;
+  o = runProgram(ORDIVEX_BATCH_PROGRAM, {file}, emptied);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(fileContent(file), "");
+}
+
+// Standard output a pipe set not to block, read slowly: the program waits
+// for room and goes on after short writes, so every answer arrives.
+TEST(BatchCommandLine, WaitsForASlowReader) {
+  constexpr std::size_t count = 200000;
+  std::string input;
+  for (std::size_t i = 0; i < count; ++i) input += i % 2 == 0 ? "03/01/2000\n" : "12/31/2000\n";
+  std::FILE* in = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  ASSERT_TRUE(in != nullptr && err != nullptr);
+  std::fwrite(input.data(), 1, input.size(), in);
+  std::fflush(in);
+  std::rewind(in);
+  int fromBatch[2];
+  ASSERT_EQ(pipe2(fromBatch, O_CLOEXEC), 0);
+  ASSERT_EQ(fcntl(fromBatch[1], F_SETFL, O_NONBLOCK), 0);
+  const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, {}, fileno(in), fromBatch[1], fileno(err));
+  close(fromBatch[1]);
+  ASSERT_GT(pid, 0);
+  std::string out;
+  char buffer[4096];
+  for (int reads = 0;; ++reads) {
+    if (reads % 8 == 0) usleep(2000);  // slower than the program writes
+    const ssize_t got = read(fromBatch[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fromBatch[0]);
+  EXPECT_EQ(exitStatusOf(pid), 0);
+  EXPECT_EQ(readAll(err), "");
+  std::fclose(in);
+  const std::vector<std::string> answers = splitLines(out);
+  ASSERT_EQ(answers.size(), count);
+  for (std::size_t i = 0; i < count; ++i) {
+    ASSERT_EQ(answers[i], i % 2 == 0 ? "61" : "366") << "answer " << i + 1;
+  }
 }
 
 // As a coprocess: each answer comes out while the input is still open, a line
 // may come in pieces, and an input set not to block makes it wait, not fail.
 TEST(BatchCommandLine, AnswersBeforeTheEndOfItsInput) {
-  int toBatch[2];
-  int fromBatch[2];
-  ASSERT_EQ(pipe2(toBatch, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(fromBatch, O_CLOEXEC), 0);
-  ASSERT_EQ(fcntl(toBatch[0], F_SETFL, O_NONBLOCK), 0);
   std::signal(SIGPIPE, SIG_IGN);  // a program that ended early fails the test, not ends it
-  const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, {}, toBatch[0], fromBatch[1], -1);
-  close(toBatch[0]);
-  close(fromBatch[1]);
-  ASSERT_GT(pid, 0);
-  const struct {
-    std::string line;
-    std::string answer;
-  } exchanges[] = {{"03/01/2000\n", "61\n"}, {"no date\n", "\n"}, {"12/31/-1\n", "366\n"}};
-  for (const auto& e : exchanges) {
-    // The line in two writes, the second after the program has read the first.
-    const std::size_t half = e.line.size() / 2;
-    ASSERT_EQ(write(toBatch[1], e.line.data(), half), static_cast<ssize_t>(half));
-    usleep(20000);
-    ASSERT_EQ(write(toBatch[1], e.line.data() + half, e.line.size() - half),
-              static_cast<ssize_t>(e.line.size() - half));
-    std::string answer;
-    while (!answer.ends_with('\n')) {
-      pollfd ready{fromBatch[0], POLLIN, 0};
-      ASSERT_EQ(poll(&ready, 1, 10000), 1) << "no answer to " << e.line;
-      char buffer[16];
-      const ssize_t got = read(fromBatch[0], buffer, sizeof buffer);
-      ASSERT_GT(got, 0);
-      answer.append(buffer, static_cast<std::size_t>(got));
+  for (const bool blocking : {true, false}) {
+    int toBatch[2];
+    int fromBatch[2];
+    ASSERT_EQ(pipe2(toBatch, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(fromBatch, O_CLOEXEC), 0);
+    if (!blocking) {
+      ASSERT_EQ(fcntl(toBatch[0], F_SETFL, O_NONBLOCK), 0);
     }
-    EXPECT_EQ(answer, e.answer);
+    const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, {}, toBatch[0], fromBatch[1], -1);
+    close(toBatch[0]);
+    close(fromBatch[1]);
+    ASSERT_GT(pid, 0);
+    const struct {
+      std::string line;
+      std::string answer;
+    } exchanges[] = {{"03/01/2000\n", "61\n"}, {"no date\n", "\n"}, {"12/31/-1\n", "366\n"}};
+    for (const auto& e : exchanges) {
+      // The line in two writes, the second after the program has read the first.
+      const std::size_t half = e.line.size() / 2;
+      ASSERT_EQ(write(toBatch[1], e.line.data(), half), static_cast<ssize_t>(half));
+      usleep(20000);
+      ASSERT_EQ(write(toBatch[1], e.line.data() + half, e.line.size() - half),
+                static_cast<ssize_t>(e.line.size() - half));
+      std::string answer;
+      while (!answer.ends_with('\n')) {
+        pollfd ready{fromBatch[0], POLLIN, 0};
+        ASSERT_EQ(poll(&ready, 1, 5000), 1)
+            << "no answer to " << e.line << (blocking ? "on a blocking pipe" : "");
+        char buffer[16];
+        const ssize_t got = read(fromBatch[0], buffer, sizeof buffer);
+        ASSERT_GT(got, 0);
+        answer.append(buffer, static_cast<std::size_t>(got));
+      }
+      EXPECT_EQ(answer, e.answer);
+    }
+    close(toBatch[1]);
+    EXPECT_EQ(exitStatusOf(pid), 1);
+    close(fromBatch[0]);
+  }
+}
+
+// Runs ordivex-batch on a pipe that gets `parts` one at a time, each once the
+// program has read everything before it and waits in a read.
+Outcome runOnPartsOfInput(const std::vector<std::string>& parts) {
+  Outcome outcome;
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  int toBatch[2];
+  if (out == nullptr || err == nullptr || pipe2(toBatch, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "no pipe or temporary file";
+    return outcome;
+  }
+  const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, {}, toBatch[0], fileno(out), fileno(err));
+  close(toBatch[0]);
+  for (const std::string& part : parts) {
+    if (write(toBatch[1], part.data(), part.size()) != static_cast<ssize_t>(part.size())) {
+      ADD_FAILURE() << "could not write to the program";
+    }
+    int unread = 0;
+    for (int tries = 0; tries < 1000 && ioctl(toBatch[1], FIONREAD, &unread) == 0 && unread > 0;
+         ++tries) {
+      usleep(5000);
+    }
+    EXPECT_TRUE(unread == 0 && awaitSystemCall(pid, SYS_read)) << "the program did not read";
   }
   close(toBatch[1]);
-  int wstatus = 0;
-  ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
-  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 1);
-  close(fromBatch[0]);
+  outcome.status = exitStatusOf(pid);
+  outcome.out = readAll(out);
+  outcome.err = readAll(err);
+  return outcome;
+}
+
+// A CR is dropped only when the LF follows it, even if a read ends between them.
+TEST(BatchCommandLine, ACarriageReturnAtTheEndOfARead) {
+  const struct {
+    std::vector<std::string> parts;
+    std::string out;
+    int status;
+  } cases[] = {
+      {{"12/31/2000\r", "5\n"}, "\n", 1},
+      {{"03/01/2000\r", "\r\n"}, "\n", 1},
+      {{"03/01/2000\r", "\n"}, "61\n", 0},
+      {{"03/01/2000\r"}, "61\n", 0},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = runOnPartsOfInput(c.parts);
+    EXPECT_EQ(o.out, c.out) << c.parts[0];
+    EXPECT_EQ(o.status, c.status) << c.parts[0];
+  }
+}
+
+// Standard input a TCP connection that its peer resets after sending two
+// dates and part of a third: the two are answered, the part is dropped, and
+// the reset is an error, not the end of the input.
+TEST(BatchCommandLine, AReadErrorIsNotTheEnd) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const int peer = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(connection, 0);
+  const std::string sent = "03/01/2000\n12/31/2000\n02/2";
+  ASSERT_EQ(write(peer, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+  const linger reset{1, 0};  // closing now sends a reset
+  ASSERT_EQ(setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+  close(peer);
+  pollfd hungUp{connection, POLLRDHUP, 0};
+  ASSERT_EQ(poll(&hungUp, 1, 5000), 1);
+
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  ASSERT_TRUE(out != nullptr && err != nullptr);
+  const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, {"-", "-"}, connection, fileno(out),
+                                 fileno(err));
+  close(connection);
+  close(listener);
+  EXPECT_EQ(exitStatusOf(pid), 2);
+  EXPECT_EQ(readAll(out), "61\n366\n");
+  EXPECT_EQ(readAll(err), "ordivex-batch: standard input: Connection reset by peer\n");
+}
+
+// Some file systems report a failed write only when the file is closed. A
+// seccomp filter makes the close of standard output fail so.
+TEST(BatchCommandLine, AFailedCloseOfStandardOutputIsAWriteError) {
+#if defined(__x86_64__)
+  constexpr unsigned arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr unsigned arch = AUDIT_ARCH_AARCH64;
+#else
+  GTEST_SKIP() << "no seccomp filter written for this machine";
+  constexpr unsigned arch = 0;
+#endif
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  ASSERT_TRUE(out != nullptr && err != nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    const int in = open("/dev/null", O_RDONLY);
+    if (in < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(fileno(out), STDOUT_FILENO) < 0 ||
+        dup2(fileno(err), STDERR_FILENO) < 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+      _exit(99);
+    }
+    char* argv[] = {const_cast<char*>(ORDIVEX_BATCH_PROGRAM), nullptr};
+    execv(ORDIVEX_BATCH_PROGRAM, argv);
+    _exit(98);
+  }
+  const int status = exitStatusOf(pid);
+  ASSERT_NE(status, 99) << "could not set up the filter";
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(readAll(out), "");
+  EXPECT_EQ(readAll(err), "ordivex-batch: write error: Input/output error\n");
 }
 
 // A terminal signals the end of input once, with ^D at the start of a line;

@@ -11,11 +11,8 @@
 
 #include "run_program.h"
 
-#include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -26,14 +23,6 @@ Outcome run(const std::vector<std::string>& args, const char* stdoutPath = nullp
   Streams streams;
   streams.stdoutPath = stdoutPath;
   return runProgram(ORDIVEX_PROGRAM, args, streams);
-}
-
-// Whether the process is inside a write system call (the first field of
-// /proc/PID/syscall is the call's number).
-bool isBlockedInWrite(pid_t pid) {
-  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
-  std::string number;
-  return syscall >> number && number == std::to_string(SYS_write);
 }
 
 // Runs ordivex with `args` on a terminal whose output is stopped, so that its
@@ -58,11 +47,8 @@ Outcome runOnHungUpTerminal(const std::vector<std::string>& args, bool& skipped)
     std::fclose(err);
     return outcome;
   }
-  bool blocked = false;
-  for (int tries = 0; tries < 1000 && !(blocked = isBlockedInWrite(pid)); ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_TRUE(blocked) << "the program never blocked writing to the terminal";
+  EXPECT_TRUE(awaitSystemCall(pid, SYS_write))
+      << "the program never blocked writing to the terminal";
   close(master);  // the hang-up: the blocked write returns EIO
   int wstatus = 0;
   if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
 
 pid_t spawnProgram(const char* program, const std::vector<std::string>& args, int in,
                    int out, int err) {
@@ -30,6 +34,20 @@ pid_t spawnProgram(const char* program, const std::vector<std::string>& args, in
     return -1;
   }
   return pid;
+}
+
+bool isInSystemCall(pid_t pid, long number) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  std::string first;
+  return syscall >> first && first == std::to_string(number);
+}
+
+bool awaitSystemCall(pid_t pid, long number) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (isInSystemCall(pid, number)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
 }
 
 int openPseudoTerminal(int& terminal) {
@@ -65,12 +83,16 @@ Outcome runProgram(const char* program, const std::vector<std::string>& args,
   std::fwrite(streams.input.data(), 1, streams.input.size(), in);
   std::fflush(in);
   std::rewind(in);
+  const int inFd = streams.stdinPath != nullptr
+                       ? open(streams.stdinPath, O_RDONLY | O_CLOEXEC)
+                       : fileno(in);
   const int outFd = streams.stdoutPath != nullptr
-                        ? open(streams.stdoutPath, O_WRONLY | O_CLOEXEC)
+                        ? open(streams.stdoutPath, O_WRONLY | O_CLOEXEC | streams.stdoutFlags)
                         : fileno(out);
 
   Outcome outcome;
-  const pid_t pid = spawnProgram(program, args, fileno(in), outFd, fileno(err));
+  const pid_t pid = spawnProgram(program, args, inFd, outFd, fileno(err));
+  if (streams.stdinPath != nullptr && inFd >= 0) close(inFd);
   if (streams.stdoutPath != nullptr && outFd >= 0) close(outFd);
   int wstatus = 0;
   if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {

@@ -15,8 +15,10 @@ struct Outcome {
 
 // Where a child's standard streams go.
 struct Streams {
-  std::string input;                 // its standard input, from a file holding this
-  const char* stdoutPath = nullptr;  // opened for its standard output, else captured
+  std::string input;                 // its standard input, from a file holding this,
+  const char* stdinPath = nullptr;   // or this file
+  const char* stdoutPath = nullptr;  // opened for its standard output, else captured,
+  int stdoutFlags = 0;               // with these flags besides O_WRONLY
 };
 
 // Starts `program` with `args` and the descriptors given as its standard input,
@@ -28,6 +30,14 @@ pid_t spawnProgram(const char* program, const std::vector<std::string>& args, in
 // Runs `program` with `args` to its end.
 Outcome runProgram(const char* program, const std::vector<std::string>& args,
                    const Streams& streams = {});
+
+// Whether the process is inside the system call `number` (SYS_read, say),
+// as the first field of /proc/PID/syscall tells.
+bool isInSystemCall(pid_t pid, long number);
+
+// Waits up to five seconds until the process is inside the system call
+// `number`; false if it never was.
+bool awaitSystemCall(pid_t pid, long number);
 
 // Opens a pseudo-terminal: its master side, or -1 when the machine has none;
 // `terminal` is then its other side, or -1 if that could not be opened. Both
