@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -104,22 +105,20 @@ void keep(LineReader& reader, const char* bytes, std::size_t size) {
   if (size == 0) return;
   reader.lineLength += size;
   reader.lastByte = bytes[size - 1];
-  if (!reader.overlong) {
-    if (size <= reader.maxLength + 1 - reader.line.size()) {
-      reader.line.append(bytes, size);
-      return;
-    }
+  if (!reader.overlong && size > reader.maxLength + 1 - reader.lineSize) {
     reader.overlong = true;
-    if (reader.line.size() > shownLineBytes) reader.line.resize(shownLineBytes);
+    reader.lineSize = std::min(reader.lineSize, shownLineBytes);
   }
-  const std::size_t room = shownLineBytes - std::min(reader.line.size(), shownLineBytes);
-  reader.line.append(bytes, std::min(size, room));
+  const std::size_t kept =
+      reader.overlong ? std::min(size, shownLineBytes - reader.lineSize) : size;
+  std::memcpy(reader.line.get() + reader.lineSize, bytes, kept);
+  reader.lineSize += kept;
 }
 
 // Answers the kept line, whose LF has come, and starts the next one.
 void answerKeptLine(LineReader& reader) {
   std::uint64_t length = reader.lineLength;
-  std::string_view line = reader.line;
+  std::string_view line(reader.line.get(), reader.lineSize);
   if (length > 0 && reader.lastByte == '\r') {
     --length;
     if (!reader.overlong) line.remove_suffix(1);
@@ -132,16 +131,15 @@ void answerKeptLine(LineReader& reader) {
 
 bool reserveRoom(LineReader& reader, std::size_t longestName, std::size_t answerRoom,
                  std::size_t messageRoom) noexcept {
+  const std::size_t lineCapacity = std::max(reader.maxLength + 1, shownLineBytes);
   const std::size_t answersCapacity = answerRoom + longestAnswer;
   const std::size_t messagesCapacity = messageRoom + longestName + messageSizeBesidesName;
+  std::unique_ptr<char[]> line(new (std::nothrow) char[lineCapacity]);
   std::unique_ptr<char[]> answers(new (std::nothrow) char[answersCapacity]);
   std::unique_ptr<char[]> messages(new (std::nothrow) char[messagesCapacity]);
-  if (answers == nullptr || messages == nullptr) return false;
-  try {
-    reader.line.reserve(std::max(reader.maxLength + 1, shownLineBytes));
-  } catch (...) {  // std::bad_alloc, or std::length_error for an absurd maxLength
-    return false;
-  }
+  if (line == nullptr || answers == nullptr || messages == nullptr) return false;
+  reader.line = std::move(line);
+  reader.lineSize = 0;
   reader.answers = std::move(answers);
   reader.answersCapacity = answersCapacity;
   reader.answersSize = 0;
@@ -152,6 +150,7 @@ bool reserveRoom(LineReader& reader, std::size_t longestName, std::size_t answer
 }
 
 void startInput(LineReader& reader, std::string_view name) {
+  assert(name.size() + messageSizeBesidesName <= reader.messagesCapacity);
   reader.name = name;
   reader.lineCount = 0;
   reader.rejectedCount = 0;
@@ -195,7 +194,7 @@ void readEnd(LineReader& reader) {
 }
 
 void dropLine(LineReader& reader) {
-  reader.line.clear();
+  reader.lineSize = 0;
   reader.lineLength = 0;
   reader.overlong = false;
   reader.lastByte = 0;

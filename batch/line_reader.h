@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 
 // The longest text a line may hold and still be a date: the longest argument
@@ -32,7 +31,8 @@ struct LineReader {
 
   // The unfinished line: its bytes while it may be a date, then only the
   // first shownLineBytes of them, for its message.
-  std::string line;
+  std::unique_ptr<char[]> line;  // room for max(maxLength + 1, shownLineBytes)
+  std::size_t lineSize = 0;      // bytes kept
   std::uint64_t lineLength = 0;  // its bytes so far, kept or not
   bool overlong = false;         // longer than maxLength + 1: no date
   char lastByte = 0;             // a CR here is dropped if the LF follows
@@ -60,7 +60,7 @@ bool reserveRoom(LineReader& reader, std::size_t longestName,
                  std::size_t messageRoom = 64 * 1024) noexcept;
 
 // Begins a new input, whose lines are counted from 1, named `name` in its
-// messages (no longer than reserveRoom was told).
+// messages (no longer than reserveRoom was told: the reader would stay full).
 void startInput(LineReader& reader, std::string_view name);
 
 // Whether the output must be taken (and the sizes set to 0) before another

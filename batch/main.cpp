@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -37,7 +38,8 @@ constexpr std::string_view helpText =
     "  --           end the options: every argument after it is a FILE\n"
     "\n"
     "Exit status: 0 when every line was a date, 1 when a line was not, 2 when a\n"
-    "file could not be read or standard output could not be written.\n";
+    "file could not be read, standard output could not be written, an option was\n"
+    "unknown or there was no memory to start with.\n";
 
 constexpr std::string_view versionText = "ordivex-batch " ORDIVEX_VERSION "\n";
 
@@ -57,10 +59,13 @@ void raiseStatus(Run& run, int status) {
   if (run.status < status) run.status = status;
 }
 
-// Waits until `fd`, set not to block, can be read (POLLIN) or written (POLLOUT).
-void awaitReady(int fd, short events) {
+// Waits until `fd`, set not to block, can be read (POLLIN) or written
+// (POLLOUT); false with errno set if it cannot wait.
+bool awaitReady(int fd, short events) {
   pollfd waiting{fd, events, 0};
-  while (poll(&waiting, 1, -1) < 0 && errno == EINTR) {
+  for (;;) {
+    if (poll(&waiting, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
   }
 }
 
@@ -78,7 +83,7 @@ bool writeAll(int fd, std::string_view bytes) {
     if (written < 0) {
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-      awaitReady(fd, POLLOUT);
+      if (!awaitReady(fd, POLLOUT)) return false;
       continue;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -91,15 +96,17 @@ bool writeAll(int fd, std::string_view bytes) {
 void writeMessage(std::initializer_list<std::string_view> parts) {
   iovec pieces[8];
   int count = 0;
-  std::size_t total = 0;
   for (const std::string_view part : parts) {
+    if (count == static_cast<int>(std::size(pieces))) break;  // never more than 5
     pieces[count++] = {const_cast<char*>(part.data()), part.size()};
-    total += part.size();
   }
   const ssize_t written = writev(STDERR_FILENO, pieces, count);
-  if (written >= 0 && static_cast<std::size_t>(written) == total) return;
-  // Interrupted, short or set not to block: the parts one by one.
-  for (const std::string_view part : parts) {
+  // What is left after a short, interrupted or refused write, part by part.
+  auto done = static_cast<std::size_t>(std::max<ssize_t>(written, 0));
+  for (std::string_view part : parts) {
+    const std::size_t skipped = std::min(done, part.size());
+    part.remove_prefix(skipped);
+    done -= skipped;
     if (!writeAll(STDERR_FILENO, part)) return;
   }
 }
@@ -124,8 +131,8 @@ void flushOutput(Run& run) {
   reader.messagesSize = 0;
 }
 
-// An input that cannot be read (on): its message after everything before it,
-// and status 2.
+// An input that cannot be opened or read to its end: its message, after
+// everything before it, and status 2.
 void reportInput(Run& run, std::string_view shownName, std::string_view reason) {
   flushOutput(run);
   writeMessage({"ordivex-batch: ", shownName, ": ", reason, "\n"});
@@ -166,6 +173,8 @@ void answerBlock(Run& run, std::string_view block) {
 // Answers every line of the input `name` ("-": standard input).
 void answerInput(Run& run, char* name) {
   const bool isStandardInput = std::strcmp(name, "-") == 0;
+  // Opening a FIFO waits for its writer: everything answered goes out first.
+  if (!isStandardInput) flushOutput(run);
   const int fd = isStandardInput ? STDIN_FILENO : open(name, O_RDONLY | O_CLOEXEC);
   const int openError = errno;
   const std::string_view shown = isStandardInput ? "standard input" : shownName(name);
@@ -184,21 +193,25 @@ void answerInput(Run& run, char* name) {
       const ssize_t got = read(fd, run.buffer.get(), readSize);
       if (got > 0) {
         answerBlock(run, {run.buffer.get(), static_cast<std::size_t>(got)});
-      } else if (got == 0) {
+        continue;
+      }
+      if (got == 0) {
         if (readerIsFull(reader)) flushOutput(run);
         readEnd(reader);
         break;
-      } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        flushOutput(run);
-        awaitReady(fd, POLLIN);
-      } else if (errno != EINTR) {
-        // The lines read so far are answered; the unfinished one is dropped
-        // rather than answered from part of it.
-        const int error = errno;
-        dropLine(reader);
-        reportInput(run, shown, std::strerror(error));
-        break;
       }
+      int error = errno;
+      if (error == EINTR) continue;
+      if (error == EAGAIN || error == EWOULDBLOCK) {
+        flushOutput(run);
+        if (awaitReady(fd, POLLIN)) continue;
+        error = errno;
+      }
+      // The lines read so far are answered; the unfinished one is dropped
+      // rather than answered from part of it, and the input ends here.
+      dropLine(reader);
+      reportInput(run, shown, std::strerror(error));
+      break;
     }
     if (reader.rejectedCount > 0) raiseStatus(run, 1);
   }

@@ -387,6 +387,31 @@ TEST(BatchCommandLine, WaitsForASlowReader) {
   }
 }
 
+// A reader of standard output that goes away ends the program quietly, as
+// it ends other filters: by SIGPIPE, with nothing on standard error.
+TEST(BatchCommandLine, EndsQuietlyWhenItsReaderGoesAway) {
+  std::signal(SIGPIPE, SIG_IGN);  // the test itself goes on
+  std::string input;
+  for (int i = 0; i < 100000; ++i) input += "03/01/2000\n";
+  std::FILE* in = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  ASSERT_TRUE(in != nullptr && err != nullptr);
+  std::fwrite(input.data(), 1, input.size(), in);
+  std::fflush(in);
+  std::rewind(in);
+  int fromBatch[2];
+  ASSERT_EQ(pipe2(fromBatch, O_CLOEXEC), 0);
+  close(fromBatch[0]);
+  const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, {}, fileno(in), fromBatch[1], fileno(err));
+  close(fromBatch[1]);
+  ASSERT_GT(pid, 0);
+  int wstatus = 0;
+  ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGPIPE);
+  EXPECT_EQ(readAll(err), "");
+  std::fclose(in);
+}
+
 // As a coprocess: each answer comes out while the input is still open, a line
 // may come in pieces, and an input set not to block makes it wait, not fail.
 TEST(BatchCommandLine, AnswersBeforeTheEndOfItsInput) {
@@ -430,6 +455,31 @@ TEST(BatchCommandLine, AnswersBeforeTheEndOfItsInput) {
     EXPECT_EQ(exitStatusOf(pid), 1);
     close(fromBatch[0]);
   }
+}
+
+// Opening a FIFO waits until something opens it for writing: the answers to
+// the inputs before it are out by then.
+TEST(BatchCommandLine, AnswersBeforeOpeningAFifo) {
+  const Scratch scratch;
+  const std::string file = scratch.file("dates", "03/01/2000\n");
+  const std::string fifo = scratch.dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int fromBatch[2];
+  ASSERT_EQ(pipe2(fromBatch, O_CLOEXEC), 0);
+  const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, {file, fifo}, -1, fromBatch[1], -1);
+  close(fromBatch[1]);
+  ASSERT_GT(pid, 0);
+  pollfd ready{fromBatch[0], POLLIN, 0};
+  EXPECT_EQ(poll(&ready, 1, 5000), 1) << "no answer while the FIFO has no writer";
+  const int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "12/31/2000\n", 11), 11);
+  close(writer);
+  EXPECT_EQ(exitStatusOf(pid), 0);
+  char buffer[64];
+  const ssize_t got = read(fromBatch[0], buffer, sizeof buffer);
+  close(fromBatch[0]);
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))), "61\n366\n");
 }
 
 // Runs ordivex-batch on a pipe that gets `parts` one at a time, each once the

@@ -167,12 +167,13 @@ TEST(ReadChunk, JudgesLengthWithoutTheCarriageReturn) {
 // however small the room for output is.
 TEST(ReadChunk, OutputDoesNotDependOnWhereChunksAreCut) {
   const std::string input = "03/01/2000\r\n\n0\x00/01/2000\n12/31/-1\r03/01/0002000\n"
-                            "12/31/1900\n03/01/0000001\r\n02/29/-5"s;
+                            "12/31/1900\n"s +
+                            std::string(70, '\x1b') + "\r\n03/01/0000001\r\n02/29/-5";
   for (const std::size_t maxLength : {std::size_t{10}, std::size_t{12}, longestDateText}) {
     ReadSetup setup;
     setup.maxLength = maxLength;
     const Read whole = readWhole(input, setup);
-    ASSERT_EQ(std::count(whole.answers.begin(), whole.answers.end(), '\n'), 7);
+    ASSERT_EQ(std::count(whole.answers.begin(), whole.answers.end(), '\n'), 8);
     ReadSetup cramped = setup;
     cramped.answerRoom = 3;
     cramped.messageRoom = 1;
@@ -222,6 +223,7 @@ TEST(ReadChunk, AllocatesNothingWhileReading) {
     }
     rest.remove_prefix(readChunk(reader, rest.substr(0, 1000)));
   }
+  if (readerIsFull(reader)) reader.answersSize = reader.messagesSize = 0;
   readEnd(reader);
   const std::uint64_t after = allocations;
   EXPECT_EQ(after, before);
