@@ -3,16 +3,16 @@
 # does nothing (the floor of any process), against `date -d 2000-03-01 +%j`
 # (what a user would reach for otherwise) and against a dynamically linked
 # build of ordivex; and what the longest argument adds. Then what
-# ordivex-batch costs a line, against `wc -l` and `date -f`, and the memory it
-# takes.
+# ordivex-batch costs a line, against `wc -l` and `date -f`, the time of
+# `parallel --pipepart` beside one process, and the memory it takes.
 #
 #   bash bench/compare.sh [rounds]
 #
 # Builds build/release/ordivex and ordivex-batch (static),
 # build/bench/ordivex-dynamic, build/bench/noop and build/bench/make_dates,
 # which writes the seeded inputs to build/bench/data once. Uses valgrind,
-# hyperfine, perf and GNU time where installed (Debian packages valgrind,
-# hyperfine, linux-perf and time).
+# hyperfine, perf, GNU parallel and GNU time where installed (Debian packages
+# valgrind, hyperfine, linux-perf, parallel and time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-10}
@@ -38,8 +38,12 @@ short=12/31/-1
 # The longest argument Linux passes: 131071 bytes, the same date as $short.
 long="12/31/-$(head -c 131063 /dev/zero | tr '\0' 0)1"
 
-# a / b, or "n/a" when a measurement came back empty or zero.
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.3f", a / b; else printf "n/a" }'; }
+# a / b printed with the format $3 (default %.3f), or "n/a" when a
+# measurement came back empty or zero.
+ratio() {
+  awk -v a="$1" -v b="$2" -v f="${3:-%.3f}" \
+    'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf f, a / b; else printf "n/a" }'
+}
 median() {
   grep -v n/a | sort -g |
     awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
@@ -131,46 +135,66 @@ c++ -O2 -std=c++20 bench/make_dates.cpp -o build/bench/make_dates
 [ -s "$data/mixed.txt" ] || build/bench/make_dates mixed 10000000 >"$data/mixed.txt"
 [ -s "$data/modern.txt" ] || build/bench/make_dates modern 1000000 >"$data/modern.txt"
 [ -s "$data/long.txt" ] || build/bench/make_dates long 200 300000 >"$data/long.txt"
+[ -s "$data/empty-lines.txt" ] || head -c 20000000 /dev/zero | tr '\0' '\n' >"$data/empty-lines.txt"
 head -n 200000 "$data/mixed.txt" >"$data/slice.txt"
+build/bench/make_dates wide 200000 >"$data/wide-slice.txt"
 : >"$data/empty.txt"
-echo "ordivex-batch inputs: 10,000,000 mixed lines, 1,000,000 dates of 1900..2100, 200 lines of 300,000 bytes"
+echo "ordivex-batch inputs: 10,000,000 mixed lines, 1,000,000 dates of 1900..2100, 200 lines of"
+echo "300,000 bytes, 20,000,000 empty lines; 200,000 lines of each mix for instruction counts"
+
+# A time in seconds, rounded to what a median of a few runs can tell.
+seconds() { awk -v t="$1" 'BEGIN { if (t + 0 <= 0) print "n/a"; else if (t < 1) printf "%.0f ms", t * 1000; else printf "%.2f s", t }'; }
 
 if command -v valgrind >/dev/null; then
   i_empty=$(instructions "$batch" "$data/empty.txt")
   i_slice=$(instructions "$batch" "$data/slice.txt")
-  echo "user-space instructions (valgrind --tool=callgrind)"
-  printf '  %-36s %9s   (target <= 500)\n' "ordivex-batch, per line" \
-    "$(ratio $((i_slice - i_empty)) 200000)"
-  printf '  %-36s %9d, empty input %d\n' "200,000 mixed lines" "$i_slice" "$i_empty"
+  i_wide=$(instructions "$batch" "$data/wide-slice.txt")
+  echo "user-space instructions a line (valgrind --tool=callgrind, less an empty input)"
+  printf '  %-44s %6s   (target <= 500)\n' "mixed: 8 % of the years of any size" \
+    "$(ratio $((i_slice - i_empty)) 200000 %.0f)"
+  printf '  %-44s %6s   (target <= 500)\n' "wide: 33 % of the years of any size" \
+    "$(ratio $((i_wide - i_empty)) 200000 %.0f)"
 fi
 
 if command -v hyperfine >/dev/null; then
-  # Each pair is timed in one hyperfine run; the ratio is of the medians.
-  median_ratio() {
-    hyperfine -N -i --style none --export-csv "$csv" "$@" >/dev/null 2>&1
-    mapfile -t m < <(tail -n +2 "$csv" | cut -d, -f4)
-    printf '%s (%s s against %s s)' "$(ratio "${m[0]}" "${m[1]}")" "${m[0]}" "${m[1]}"
-  }
-  echo "wall time (hyperfine -N, ratio of medians)"
-  printf '  %-36s %s (target <= 20)\n' "10,000,000 lines / wc -l" \
-    "$(median_ratio --warmup 3 --runs 20 "$batch $data/mixed.txt" "wc -l $data/mixed.txt")"
-  # date takes a second a run, ordivex-batch a few hundredths: each gets the
-  # runs it needs for a steady median.
+  # The median time of one command.
   median_of() {
     hyperfine -N -i --style none --export-csv "$csv" "$@" >/dev/null 2>&1
     tail -n +2 "$csv" | cut -d, -f4
   }
+  echo "wall time (hyperfine -N, medians)"
+  t_batch=$(median_of --warmup 3 --runs 20 "$batch $data/mixed.txt")
+  t_wc=$(median_of --warmup 3 --runs 20 "wc -l $data/mixed.txt")
+  printf '  %-44s %s (%s against %s) (target <= 20)\n' "10,000,000 lines, ordivex-batch / wc -l" \
+    "$(ratio "$t_batch" "$t_wc" %.1f)" "$(seconds "$t_batch")" "$(seconds "$t_wc")"
+  # date takes seconds, ordivex-batch hundredths: each gets the runs it
+  # needs for a steady median.
   t_date=$(median_of --warmup 1 --runs 5 "date -f $data/modern.txt +%j")
-  t_batch=$(median_of --warmup 3 --runs 40 "$batch $data/modern.txt")
-  printf '  %-36s %s (%s s against %s s) (target >= 50)\n' "date -f / ordivex-batch, 1,000,000" \
-    "$(ratio "$t_date" "$t_batch")" "$t_date" "$t_batch"
+  t_modern=$(median_of --warmup 3 --runs 40 "$batch $data/modern.txt")
+  printf '  %-44s %s (%s against %s) (target >= 50)\n' "1,000,000 dates, date -f / ordivex-batch" \
+    "$(ratio "$t_date" "$t_modern" %.0f)" "$(seconds "$t_date")" "$(seconds "$t_modern")"
+  if command -v parallel >/dev/null; then
+    # The file cut into one part a processor, each part answered by its own
+    # ordivex-batch, the answers put back in order.
+    t_parallel=$(median_of --warmup 1 --runs 10 \
+      "parallel --pipepart --block -1 -a $data/mixed.txt -k $PWD/$batch")
+    printf '  %-44s %s against %s for one process\n' "10,000,000 lines, parallel --pipepart -k" \
+      "$(seconds "$t_parallel")" "$(seconds "$t_batch")"
+  else
+    echo "  GNU parallel not installed (Debian package parallel): no time for it"
+  fi
 fi
 
 if [ -x /usr/bin/time ]; then
-  peak() { /usr/bin/time -f %M "$batch" "$1" 2>&1 >/dev/null | tail -n 1; }
-  echo "peak memory (/usr/bin/time -f %M)"
-  printf '  %-36s %s KiB (target <= 8192)\n' "10,000,000 lines" "$(peak "$data/mixed.txt")"
-  printf '  %-36s %s KiB (target <= 8192)\n' "200 lines of 300,000 bytes" "$(peak "$data/long.txt")"
+  peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
+  echo "peak memory, KiB (/usr/bin/time -f %M; target <= 2048)"
+  printf '  %-44s %s\n' "10,000,000 mixed lines" "$(peak "$batch" "$data/mixed.txt")"
+  printf '  %-44s %s\n' "20,000,000 empty lines, each a message" "$(peak "$batch" "$data/empty-lines.txt")"
+  printf '  %-44s %s\n' "200 lines of 300,000 bytes" "$(peak "$batch" "$data/long.txt")"
+  printf '  %-44s %s\n' "one 200 MB line without LF, from a pipe" \
+    "$(head -c 200000000 /dev/zero | tr '\0' 7 | peak "$batch")"
+  printf '  %-44s %s\n' "100,000,000 lines from a pipe" \
+    "$(yes 03/01/2000 | head -n 100000000 | peak "$batch")"
 else
   echo "GNU time not installed (Debian package time): no peak memory"
 fi
