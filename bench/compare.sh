@@ -46,7 +46,7 @@ ratio() {
 }
 median() {
   grep -v n/a | sort -g |
-    awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+    awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else printf "%.2f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 echo "ordivex: $(file -b "$ordivex" | grep -oE '(static-pie|statically|dynamically) linked')"
@@ -67,12 +67,12 @@ if command -v valgrind >/dev/null; then
   echo "user-space instructions (valgrind --tool=callgrind)"
   printf '  %-36s %9d\n' "static no-op C program" "$i_noop"
   printf '  %-36s %9d   %s x the no-op (target <= 1.25)\n' "ordivex 03/01/2000" "$i_ordivex" \
-    "$(ratio "$i_ordivex" "$i_noop")"
+    "$(ratio "$i_ordivex" "$i_noop" %.2f)"
   printf '  %-36s %9d   %s x static ordivex\n' "dynamically linked ordivex" "$i_dynamic" \
-    "$(ratio "$i_dynamic" "$i_ordivex")"
+    "$(ratio "$i_dynamic" "$i_ordivex" %.0f)"
   printf '  %-36s %9d\n' "ordivex $short" "$i_short"
   printf '  %-36s %9d   %s more per added byte (target <= 24)\n' "ordivex, longest argument" \
-    "$i_long" "$(ratio $((i_long - i_short)) $((${#long} - ${#short})))"
+    "$i_long" "$(ratio $((i_long - i_short)) $((${#long} - ${#short})) %.1f)"
 else
   echo "valgrind not installed: no instruction counts"
 fi
@@ -97,7 +97,7 @@ if command -v hyperfine >/dev/null; then
   printf '  %-36s %s (target <= 0.7)\n' "ordivex / date" "$(printf '%s\n' "${r_date[@]}" | median)"
   printf '  %-36s %s\n' "ordivex / static no-op" "$(printf '%s\n' "${r_noop[@]}" | median)"
   printf '  %-36s %s\n' "dynamically linked / static ordivex" "$(printf '%s\n' "${r_dynamic[@]}" | median)"
-  printf '  %-36s %s ms\n' "ordivex 03/01/2000, last round" "$(awk -v s="${m[0]}" 'BEGIN { printf "%.3f", s * 1000 }')"
+  printf '  %-36s %s ms\n' "ordivex 03/01/2000, last round" "$(awk -v s="${m[0]}" 'BEGIN { printf "%.2f", s * 1000 }')"
 else
   echo "hyperfine not installed: no wall times"
 fi
@@ -120,8 +120,8 @@ if command -v perf >/dev/null; then
   echo "wall time of the longest argument (perf stat -r 200, median ratio over $rounds rounds)"
   printf '  %-36s %s (%s against %s ms in the last round)\n' "longest argument / $short" \
     "$(printf '%s\n' "${r_long[@]}" | median)" \
-    "$(awk -v t="$t_long" 'BEGIN { printf "%.3f", t * 1000 }')" \
-    "$(awk -v t="$t_short" 'BEGIN { printf "%.3f", t * 1000 }')"
+    "$(awk -v t="$t_long" 'BEGIN { printf "%.2f", t * 1000 }')" \
+    "$(awk -v t="$t_short" 'BEGIN { printf "%.2f", t * 1000 }')"
 else
   echo "perf not installed (Debian package linux-perf): no wall time for the longest argument"
 fi
