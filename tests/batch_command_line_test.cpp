@@ -356,12 +356,9 @@ TEST(BatchCommandLine, WaitsForASlowReader) {
   constexpr std::size_t count = 200000;
   std::string input;
   for (std::size_t i = 0; i < count; ++i) input += i % 2 == 0 ? "03/01/2000\n" : "12/31/2000\n";
-  std::FILE* in = std::tmpfile();
+  std::FILE* in = fileHolding(input);
   std::FILE* err = std::tmpfile();
   ASSERT_TRUE(in != nullptr && err != nullptr);
-  std::fwrite(input.data(), 1, input.size(), in);
-  std::fflush(in);
-  std::rewind(in);
   int fromBatch[2];
   ASSERT_EQ(pipe2(fromBatch, O_CLOEXEC), 0);
   ASSERT_EQ(fcntl(fromBatch[1], F_SETFL, O_NONBLOCK), 0);
@@ -393,12 +390,9 @@ TEST(BatchCommandLine, EndsQuietlyWhenItsReaderGoesAway) {
   std::signal(SIGPIPE, SIG_IGN);  // the test itself goes on
   std::string input;
   for (int i = 0; i < 100000; ++i) input += "03/01/2000\n";
-  std::FILE* in = std::tmpfile();
+  std::FILE* in = fileHolding(input);
   std::FILE* err = std::tmpfile();
   ASSERT_TRUE(in != nullptr && err != nullptr);
-  std::fwrite(input.data(), 1, input.size(), in);
-  std::fflush(in);
-  std::rewind(in);
   int fromBatch[2];
   ASSERT_EQ(pipe2(fromBatch, O_CLOEXEC), 0);
   close(fromBatch[0]);

@@ -70,6 +70,15 @@ int openPseudoTerminal(int& terminal) {
   return master;
 }
 
+std::FILE* fileHolding(const std::string& content) {
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) return nullptr;
+  std::fwrite(content.data(), 1, content.size(), file);
+  std::fflush(file);
+  std::rewind(file);
+  return file;
+}
+
 std::string readAll(std::FILE* file) {
   std::string text;
   std::rewind(file);
@@ -83,16 +92,13 @@ std::string readAll(std::FILE* file) {
 
 Outcome runProgram(const char* program, const std::vector<std::string>& args,
                    const Streams& streams) {
-  std::FILE* in = std::tmpfile();
+  std::FILE* in = fileHolding(streams.input);
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   if (in == nullptr || out == nullptr || err == nullptr) {
     ADD_FAILURE() << "no temporary file";
     return {};
   }
-  std::fwrite(streams.input.data(), 1, streams.input.size(), in);
-  std::fflush(in);
-  std::rewind(in);
   const int inFd = streams.stdinPath != nullptr
                        ? open(streams.stdinPath, O_RDONLY | O_CLOEXEC)
                        : fileno(in);

@@ -44,5 +44,9 @@ bool awaitSystemCall(pid_t pid, long number);
 // are closed on exec.
 int openPseudoTerminal(int& terminal);
 
+// A temporary file that holds `content`, read from its start; nullptr if
+// there is none to be had.
+std::FILE* fileHolding(const std::string& content);
+
 // What a stream opened by tmpfile holds, from its start; closes it.
 std::string readAll(std::FILE* file);
