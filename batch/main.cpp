@@ -218,10 +218,17 @@ void answerInput(Run& run, char* name) {
   if (!isStandardInput) close(fd);
 }
 
+// Closes standard output, which some file systems need before they report a
+// failed write. EBADF means it was closed from the start, and so nothing was
+// written to it.
+void closeOutput(Run& run) {
+  if (close(STDOUT_FILENO) != 0 && errno != EBADF) failWrite(run, errno);
+}
+
 // Writes the help or version text and ends the program.
 [[noreturn]] void printAndExit(Run& run, std::string_view text) {
   if (!writeAll(STDOUT_FILENO, text)) failWrite(run, errno);
-  if (close(STDOUT_FILENO) != 0 && errno != EBADF) failWrite(run, errno);
+  closeOutput(run);
   std::exit(0);
 }
 
@@ -272,7 +279,6 @@ int main(int argc, char* argv[]) {
     if (argv[i] != nullptr) answerInput(run, argv[i]);
   }
   flushOutput(run);
-  // Some file systems report a failed write only when the file is closed.
-  if (close(STDOUT_FILENO) != 0 && errno != EBADF) failWrite(run, errno);
+  closeOutput(run);
   return run.status;
 }
