@@ -100,12 +100,17 @@ std::int32_t longFieldValue(std::string_view text) {
   return negative ? -magnitude : magnitude;
 }
 
+bool isANumeral(std::string_view text) {
+  const std::size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+  return text.size() > first && isAllDigits(text, first);
+}
+
 bool isAYear(std::string_view yearText) {
-  const std::size_t first = !yearText.empty() && yearText[0] == '-' ? 1 : 0;
-  if (!isAllDigits(yearText, first)) return false;
+  if (!isANumeral(yearText)) return false;
   // A nonzero value within the bounds has one to nine significant digits, so
   // counting them judges the year without converting it.
   static_assert(maxYear == 999'999'999 && minYear == -maxYear);
+  const std::size_t first = yearText[0] == '-' ? 1 : 0;
   const char* const end = yearText.data() + yearText.size();
   const auto significant = end - skipZeros(yearText.data() + first, end);
   return significant >= 1 && significant <= 9;
@@ -126,15 +131,12 @@ bool isADayNum(std::string_view dayText, std::int32_t year,
 }
 
 bool isADate(std::string_view dateText) {
-  // mm/dd/ and at least one character of year.
-  if (dateText.size() < 7 || dateText[2] != '/' || dateText[5] != '/') {
-    return false;
-  }
-  const std::string_view yearText = dateText.substr(6);
-  const std::string_view monthText = dateText.substr(0, 2);
+  if (!hasDateLayout(dateText)) return false;
+  const std::string_view yearText = yearTextOf(dateText);
+  const std::string_view monthText = monthTextOf(dateText);
   if (!isAYear(yearText) || !isAMonth(monthText)) return false;
   const std::int32_t year = fieldValue(yearText);
   const std::int32_t month = fieldValue(monthText);
   const bool yearIsNegative = yearText[0] == '-';
-  return isADayNum(dateText.substr(3, 2), year, month, yearIsNegative);
+  return isADayNum(dayTextOf(dateText), year, month, yearIsNegative);
 }

@@ -25,8 +25,32 @@ inline std::int32_t fieldValue(std::string_view text) {
   return longFieldValue(text);
 }
 
-// A year text is digits with an optional leading "-", worth a nonzero year in
-// [-999999999, 999999999]: "-1" -> true, "0000000001" -> true, "-0" -> false
+// The layout of a date text: month, "/", day, "/" and a year of at least one
+// character, the month and the day two characters each. Cut the fields only
+// out of a text that has it: "03/01/2000" -> true, "3/01/2000" -> false,
+// "01/01/" -> false
+constexpr bool hasDateLayout(std::string_view dateText) {
+  return dateText.size() >= 7 && dateText[2] == '/' && dateText[5] == '/';
+}
+
+// The fields of a text of at least six characters, cut where the layout puts
+// them (cuts that cannot throw): "03/01/2000" -> "03", "01", "2000"
+constexpr std::string_view monthTextOf(std::string_view dateText) {
+  return {dateText.data(), 2};
+}
+constexpr std::string_view dayTextOf(std::string_view dateText) {
+  return {dateText.data() + 3, 2};
+}
+constexpr std::string_view yearTextOf(std::string_view dateText) {
+  return {dateText.data() + 6, dateText.size() - 6};
+}
+
+// A numeral is one or more digits after an optional leading "-":
+// "-0012" -> true, "-" -> false, "+1" -> false, "1-" -> false
+bool isANumeral(std::string_view text);
+
+// A year text is a numeral worth a nonzero year in [-999999999, 999999999]:
+// "-1" -> true, "0000000001" -> true, "-0" -> false
 bool isAYear(std::string_view yearText);
 
 // A month text is digits worth 1 to 12: "08" -> true, "00" -> false, "13" -> false
