@@ -3,20 +3,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <string_view>
 
+#include "escape.h"
 #include "line_reader.h"
+#include "output.h"
 
 #ifndef ORDIVEX_VERSION
 #define ORDIVEX_VERSION "unknown"
@@ -30,12 +29,19 @@ constexpr std::string_view helpText =
     "\n"
     "Reads each FILE in turn, or standard input when there is none or FILE is -.\n"
     "Writes one line for every line read: the day, or an empty line when the line\n"
-    "is no date, which is then named on standard error.\n"
+    "is no date, which is then named on standard error with the reason.\n"
     "\n"
+    "  -p, --pair   write each line, a tab and its answer: 03/01/2000<TAB>61\n"
+    "      --pad    write days as three digits, 001 to 366, as date +%j does\n"
     "  -q, --quiet  name no line on standard error; the exit status still tells\n"
-    "  --help       print this help and exit\n"
-    "  --version    print the version and exit\n"
+    "      --help   print this help and exit\n"
+    "      --version  print the version and exit\n"
     "  --           end the options: every argument after it is a FILE\n"
+    "\n"
+    "The calendar is the Julian one: every fourth year is a leap year, century\n"
+    "years too, and the years before 1 are -1, -2, ... with no year 0 (-1, -5, -9\n"
+    "are leap years). From March 1 of 1700, 1800, 1900, 2100, ... its days are one\n"
+    "higher than those of date, which follows the Gregorian calendar.\n"
     "\n"
     "Exit status: 0 when every line was a date, 1 when a line was not, 2 when a\n"
     "file could not be read, standard output could not be written, an option was\n"
@@ -43,72 +49,29 @@ constexpr std::string_view helpText =
 
 constexpr std::string_view versionText = "ordivex-batch " ORDIVEX_VERSION "\n";
 
-// Input is read in blocks of up to this size.
+// Input is read in blocks of up to this size, into a buffer aligned to the
+// page, as input opened with O_DIRECT needs.
 constexpr std::size_t readSize = 256 * 1024;
 
 // What a run keeps from its start to its end.
 struct Run {
   LineReader reader;
-  std::unique_ptr<char[]> buffer;  // readSize bytes
-  int status = 0;                  // the highest that applies: 0, 1 or 2
-  bool outputIsFile = false;       // standard output is a regular file,
-  struct stat output {};           // this one
+  std::unique_ptr<char[]> bufferMemory;
+  char* buffer = nullptr;              // readSize bytes, aligned to the page
+  std::unique_ptr<char[]> shownName;   // the name of the input being read, shown safely
+  int status = 0;                      // the highest that applies: 0, 1 or 2
+  bool outputCanBeInput = false;       // standard output is a regular file or a pipe,
+  struct stat output {};               // this one
 };
 
 void raiseStatus(Run& run, int status) {
   if (run.status < status) run.status = status;
 }
 
-// Waits until `fd`, set not to block, can be read (POLLIN) or written
-// (POLLOUT); false with errno set if it cannot wait.
-bool awaitReady(int fd, short events) {
-  pollfd waiting{fd, events, 0};
-  for (;;) {
-    if (poll(&waiting, 1, -1) >= 0) return true;
-    if (errno != EINTR) return false;
-  }
-}
-
 // Whether a read of `fd` would return at once.
 bool inputIsReady(int fd) {
   pollfd waiting{fd, POLLIN, 0};
   return poll(&waiting, 1, 0) > 0;
-}
-
-// Writes all of `bytes` to `fd`, going on after a short write and waiting
-// where `fd` is set not to block; false with errno set on failure.
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-      if (!awaitReady(fd, POLLOUT)) return false;
-      continue;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-// Writes one message to standard error, in one call where it can; there is
-// nothing more to do if that fails.
-void writeMessage(std::initializer_list<std::string_view> parts) {
-  iovec pieces[8];
-  int count = 0;
-  for (const std::string_view part : parts) {
-    if (count == static_cast<int>(std::size(pieces))) break;  // never more than 5
-    pieces[count++] = {const_cast<char*>(part.data()), part.size()};
-  }
-  const ssize_t written = writev(STDERR_FILENO, pieces, count);
-  // What is left after a short, interrupted or refused write, part by part.
-  auto done = static_cast<std::size_t>(std::max<ssize_t>(written, 0));
-  for (std::string_view part : parts) {
-    const std::size_t skipped = std::min(done, part.size());
-    part.remove_prefix(skipped);
-    done -= skipped;
-    if (!writeAll(STDERR_FILENO, part)) return;
-  }
 }
 
 // A write to standard output failed: the messages so far, then the reason,
@@ -139,24 +102,17 @@ void reportInput(Run& run, std::string_view shownName, std::string_view reason) 
   raiseStatus(run, 2);
 }
 
-// A name as a message shows it: control characters and DEL, which could
-// drive the terminal or break the line, become "?". The name is changed in
-// place, once it is no longer needed to open the file.
-std::string_view shownName(char* name) {
-  for (char* c = name; *c != '\0'; ++c) {
-    if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) *c = '?';
-  }
-  return name;
-}
-
-// Whether `fd` is the regular file that standard output writes to, with
-// bytes left to read: reading it would read the answers written to it.
-bool isOutputFile(const Run& run, int fd) {
+// Whether reading `fd` would read what standard output writes: the same pipe
+// or FIFO, or the same regular file with bytes left to read (one read to its
+// end while the output appends to it is harmless).
+bool isOutput(const Run& run, int fd) {
   struct stat input {};
-  if (!run.outputIsFile || fstat(fd, &input) != 0 || !S_ISREG(input.st_mode) ||
-      input.st_dev != run.output.st_dev || input.st_ino != run.output.st_ino) {
+  if (!run.outputCanBeInput || fstat(fd, &input) != 0 || input.st_dev != run.output.st_dev ||
+      input.st_ino != run.output.st_ino) {
     return false;
   }
+  if (S_ISFIFO(input.st_mode)) return true;
+  if (!S_ISREG(input.st_mode)) return false;
   const off_t at = lseek(fd, 0, SEEK_CUR);
   return at >= 0 && at < input.st_size;
 }
@@ -171,18 +127,22 @@ void answerBlock(Run& run, std::string_view block) {
 }
 
 // Answers every line of the input `name` ("-": standard input).
-void answerInput(Run& run, char* name) {
+void answerInput(Run& run, const char* name) {
   const bool isStandardInput = std::strcmp(name, "-") == 0;
+  const std::string_view shown =
+      isStandardInput ? "standard input"
+                      : std::string_view(run.shownName.get(),
+                                         static_cast<std::size_t>(
+                                             putShownName(run.shownName.get(), name) -
+                                             run.shownName.get()));
   // Opening a FIFO waits for its writer: everything answered goes out first.
   if (!isStandardInput) flushOutput(run);
   const int fd = isStandardInput ? STDIN_FILENO : open(name, O_RDONLY | O_CLOEXEC);
-  const int openError = errno;
-  const std::string_view shown = isStandardInput ? "standard input" : shownName(name);
   if (fd < 0) {
-    reportInput(run, shown, std::strerror(openError));
+    reportInput(run, shown, std::strerror(errno));
     return;
   }
-  if (isOutputFile(run, fd)) {
+  if (isOutput(run, fd)) {
     reportInput(run, shown, "input file is output file");
   } else {
     LineReader& reader = run.reader;
@@ -190,9 +150,9 @@ void answerInput(Run& run, char* name) {
     for (;;) {
       // Before a read that could wait, everything answered goes out.
       if (!inputIsReady(fd)) flushOutput(run);
-      const ssize_t got = read(fd, run.buffer.get(), readSize);
+      const ssize_t got = read(fd, run.buffer, readSize);
       if (got > 0) {
-        answerBlock(run, {run.buffer.get(), static_cast<std::size_t>(got)});
+        answerBlock(run, {run.buffer, static_cast<std::size_t>(got)});
         continue;
       }
       if (got == 0) {
@@ -200,15 +160,14 @@ void answerInput(Run& run, char* name) {
         readEnd(reader);
         break;
       }
-      int error = errno;
-      if (error == EINTR) continue;
-      if (error == EAGAIN || error == EWOULDBLOCK) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
         flushOutput(run);
         if (awaitReady(fd, POLLIN)) continue;
-        error = errno;
       }
       // The lines read so far are answered; the unfinished one is dropped
       // rather than answered from part of it, and the input ends here.
+      const int error = errno;
       dropLine(reader);
       reportInput(run, shown, std::strerror(error));
       break;
@@ -232,15 +191,26 @@ void closeOutput(Run& run) {
   std::exit(0);
 }
 
+// An argument that is no option this program knows: its message, status 2.
+int unknownOption(std::string_view option) {
+  constexpr std::size_t shownBytes = 64;
+  char shown[longestShownByte * shownBytes];
+  const char* const end = putShownName(shown, option.substr(0, std::min(option.size(), shownBytes)));
+  writeMessage({"ordivex-batch: unknown option ", {shown, static_cast<std::size_t>(end - shown)},
+                option.size() > shownBytes ? "..." : "",
+                " (ordivex-batch --help lists the options)\n"});
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   Run run;
   // Options, read left to right up to "--", are taken out of argv, so that
-  // what is left are the names of the inputs.
-  bool quiet = false;
+  // what is left are the names of the inputs. Short options may be joined:
+  // -qp is -q -p.
   bool options = true;
-  std::size_t longestName = std::string_view("standard input").size();
+  std::size_t longestName = 0;
   int names = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -250,12 +220,18 @@ int main(int argc, char* argv[]) {
       printAndExit(run, helpText);
     } else if (options && argument == "--version") {
       printAndExit(run, versionText);
-    } else if (options && (argument == "-q" || argument == "--quiet")) {
-      quiet = true;
+    } else if (options && argument == "--quiet") {
+      run.reader.quiet = true;
+    } else if (options && argument == "--pair") {
+      run.reader.pair = true;
+    } else if (options && argument == "--pad") {
+      run.reader.pad = true;
     } else if (options && argument.size() > 1 && argument[0] == '-') {
-      writeMessage({"ordivex-batch: unknown option ", shownName(argv[i]),
-                    " (ordivex-batch --help lists the options)\n"});
-      return 2;
+      if (argument[1] == '-' || argument.find_first_not_of("qp", 1) != std::string_view::npos) {
+        return unknownOption(argument);
+      }
+      run.reader.quiet = run.reader.quiet || argument.find('q') != std::string_view::npos;
+      run.reader.pair = run.reader.pair || argument.find('p') != std::string_view::npos;
     } else {
       longestName = std::max(longestName, argument.size());
       ++names;
@@ -265,16 +241,23 @@ int main(int argc, char* argv[]) {
   }
 
   // All the memory the run will use, before the first byte is read.
-  run.buffer.reset(new (std::nothrow) char[readSize]);
-  if (run.buffer == nullptr || !reserveRoom(run.reader, longestName)) {
+  const auto pageSize = static_cast<std::size_t>(std::max(sysconf(_SC_PAGESIZE), 4096L));
+  const std::size_t longestShownName =
+      std::max(std::string_view("standard input").size(), longestShownByte * longestName);
+  run.bufferMemory.reset(new (std::nothrow) char[readSize + pageSize]);
+  run.shownName.reset(new (std::nothrow) char[longestShownByte * longestName + 1]);
+  if (run.bufferMemory == nullptr || run.shownName == nullptr ||
+      !reserveRoom(run.reader, longestShownName)) {
     writeMessage({"ordivex-batch: out of memory\n"});
     return 2;
   }
-  run.reader.quiet = quiet;
-  run.outputIsFile = fstat(STDOUT_FILENO, &run.output) == 0 && S_ISREG(run.output.st_mode);
+  void* aligned = run.bufferMemory.get();
+  std::size_t space = readSize + pageSize;
+  run.buffer = static_cast<char*>(std::align(pageSize, readSize, aligned, space));
+  run.outputCanBeInput = fstat(STDOUT_FILENO, &run.output) == 0 &&
+                         (S_ISREG(run.output.st_mode) || S_ISFIFO(run.output.st_mode));
 
-  char standardInput[] = "-";
-  if (names == 0) answerInput(run, standardInput);
+  if (names == 0) answerInput(run, "-");
   for (int i = 1; i < argc; ++i) {
     if (argv[i] != nullptr) answerInput(run, argv[i]);
   }

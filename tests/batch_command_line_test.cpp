@@ -55,9 +55,13 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 // The message for a line that is no date; `shown` is the line as the message
 // shows it, quotes included.
-std::string notADate(const std::string& name, int line, const std::string& shown) {
-  return "ordivex-batch: " + name + ":" + std::to_string(line) + ": not a date: " + shown + "\n";
+std::string notADate(const std::string& name, int line, const std::string& shown,
+                     const std::string& reason) {
+  return "ordivex-batch: " + name + ":" + std::to_string(line) + ": not a date: " + shown +
+         " (" + reason + ")\n";
 }
+
+const std::string notTheForm = "not of the form mm/dd/year, with two-digit month and day";
 
 std::string fileContent(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -134,7 +138,9 @@ TEST(BatchCommandLine, AnswersEachLineAsTheOneDateProgramDoes) {
   EXPECT_EQ(batch.status, 1);
   const std::vector<std::string> messages = splitLines(batch.err);
   ASSERT_EQ(messages.size(), static_cast<std::size_t>(rejected));
-  EXPECT_EQ(messages[0], "ordivex-batch: standard input:10: not a date: \"02/29/-4\"");
+  EXPECT_EQ(messages[0],
+            "ordivex-batch: standard input:10: not a date: \"02/29/-4\" (-4 is not a leap year: "
+            "February has 28 days; before year 1 the leap years are -1, -5, -9, ...)");
 }
 
 TEST(BatchCommandLine, TakesLinesAsTheyCome) {
@@ -149,10 +155,12 @@ TEST(BatchCommandLine, TakesLinesAsTheyCome) {
       {"CR LF", "03/01/2000\r\n12/31/2000\r\n", "61\n366\n", ""},
       {"a last line without LF", "03/01/2000\n12/31/2000", "61\n366\n", ""},
       {"empty lines", "\n03/01/2000\n\n", "\n61\n\n",
-       notADate("standard input", 1, "\"\"") + notADate("standard input", 3, "\"\"")},
+       notADate("standard input", 1, "\"\"", "an empty line") +
+           notADate("standard input", 3, "\"\"", "an empty line")},
       {"the longest line that can be a date", longest + "\r\n", "1\n", ""},
       {"a longer line", "0" + longest + "\n03/01/2000\n", "\n61\n",
-       notADate("standard input", 1, "\"001/01/" + std::string(57, '0') + "\"...")},
+       notADate("standard input", 1, "\"001/01/" + std::string(57, '0') + "\"...",
+                "longer than 131071 bytes")},
   };
   for (const auto& c : cases) {
     const Outcome o = runBatch({}, c.input);
@@ -172,23 +180,26 @@ TEST(BatchCommandLine, MessagesShowTheLineEscaped) {
     const char* what;
     std::string line;
     std::string shown;
+    std::string reason = notTheForm;
   } cases[] = {
-      {"a plain line", "02/29/2001", "\"02/29/2001\""},
+      {"a plain line", "02/29/2001", "\"02/29/2001\"",
+       "2001 is not a leap year: February has 28 days"},
       {"a byte-order mark", "\xef\xbb\xbf" "03/01/2000", "\"\\xef\\xbb\\xbf03/01/2000\""},
       {"control bytes", "\x1b]0;title\x07", "\"\\x1b]0;title\\x07\""},
       {"tab, CR and DEL", "\t03/01/2000\r\r\x7f", "\"\\t03/01/2000\\r\\r\\x7f\""},
       {"quote and backslash", "\"03\\01\"", "\"\\\"03\\\\01\\\"\""},
-      {"a NUL", "03/01/2000\0"s, "\"03/01/2000\\x00\""},
+      {"a NUL", "03/01/2000\0"s, "\"03/01/2000\\x00\"", "a NUL byte in the line"},
       {"64 bytes", sixtyFour, "\"" + sixtyFour + "\""},
       {"more than 64 bytes", sixtyFour + "\x1b", "\"" + sixtyFour + "\"..."},
       {"escapes within the 64", std::string(63, '7') + "\x1b\x1b",
        "\"" + std::string(63, '7') + "\\x1b\"..."},
-      {"too long to be a date", std::string(300000, '"'), "\"" + sixtyFourQuotes + "\"..."},
+      {"too long to be a date", std::string(300000, '"'), "\"" + sixtyFourQuotes + "\"...",
+       "longer than 131071 bytes"},
   };
   for (const auto& c : cases) {
     const Outcome o = runBatch({}, "03/01/2000\n" + c.line + "\n");
     EXPECT_EQ(o.out, "61\n\n") << c.what;
-    EXPECT_EQ(o.err, notADate("standard input", 2, c.shown)) << c.what;
+    EXPECT_EQ(o.err, notADate("standard input", 2, c.shown, c.reason)) << c.what;
     EXPECT_EQ(o.status, 1) << c.what;
   }
 }
@@ -229,8 +240,13 @@ TEST(BatchCommandLine, AnswersLargeInputsInOrder) {
   const struct {
     const char* line;
     const char* answer;
-  } cycle[] = {{"03/01/2000", "61"}, {"bad", ""}, {"12/31/-1", "366"}, {"", ""},
-               {"02/29/1900\r", "60"}, {"12/31/0000000000000000000000002001", "365"}};
+    const char* reason;
+  } cycle[] = {{"03/01/2000", "61", ""},
+               {"bad", "", notTheForm.c_str()},
+               {"12/31/-1", "366", ""},
+               {"", "", "an empty line"},
+               {"02/29/1900\r", "60", ""},
+               {"12/31/0000000000000000000000002001", "365", ""}};
   std::string input;
   std::vector<std::string> out;
   std::vector<std::string> err;
@@ -240,7 +256,7 @@ TEST(BatchCommandLine, AnswersLargeInputsInOrder) {
     out.push_back(c.answer);
     if (*c.answer == '\0') {
       const std::string message = notADate("standard input", static_cast<int>(i) + 1,
-                                           "\""s + c.line + "\"");
+                                           "\""s + c.line + "\"", c.reason);
       err.push_back(message.substr(0, message.size() - 1));
     }
   }
@@ -255,7 +271,7 @@ TEST(BatchCommandLine, ReadsInputsInTurnAndGoesOnPastOnesItCannotRead) {
   const std::string first = scratch.file("first", "03/01/2000\n12/31/1900");  // no last LF
   const std::string second = scratch.file("second", "bad\r\n02/29/-1\r\n");
   const std::string missing = scratch.dir + "/missing\x1b[2J\x7f";
-  const std::string shownMissing = scratch.dir + "/missing?[2J?";
+  const std::string shownMissing = scratch.dir + "/missing\\x1b[2J\\x7f";
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -265,18 +281,18 @@ TEST(BatchCommandLine, ReadsInputsInTurnAndGoesOnPastOnesItCannotRead) {
     int status;
   } cases[] = {
       {"files and standard input", {first, "-", second}, "12/31/2001\n", "61\n366\n365\n\n60\n",
-       notADate(second, 1, "\"bad\""), 1},
+       notADate(second, 1, "\"bad\"", notTheForm), 1},
       {"standard input twice", {"-", first, "-"}, "03/01/2000\n", "61\n61\n366\n", "", 0},
       {"unreadable inputs", {first, missing, scratch.dir, "--", "-", first}, "",
        "61\n366\n61\n366\n",
        "ordivex-batch: " + shownMissing + ": No such file or directory\n"
        "ordivex-batch: " + scratch.dir + ": Is a directory\n", 2},
       {"2 after 1", {"-", "/nonexistent"}, "bad\n", "\n",
-       notADate("standard input", 1, "\"bad\"") +
+       notADate("standard input", 1, "\"bad\"", notTheForm) +
            "ordivex-batch: /nonexistent: No such file or directory\n", 2},
       {"1 after 2", {"/nonexistent", "-"}, "bad\n", "\n",
        "ordivex-batch: /nonexistent: No such file or directory\n" +
-           notADate("standard input", 1, "\"bad\""), 2},
+           notADate("standard input", 1, "\"bad\"", notTheForm), 2},
   };
   for (const auto& c : cases) {
     const Outcome o = runBatch(c.args, c.input);

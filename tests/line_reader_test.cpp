@@ -43,6 +43,8 @@ void PrintTo(const Read& read, std::ostream* out) {
 struct ReadSetup {
   std::size_t maxLength = longestDateText;
   bool quiet = false;
+  bool pair = false;
+  bool pad = false;
   std::size_t answerRoom = 64 * 1024;  // where the reader is full
   std::size_t messageRoom = 64 * 1024;
 };
@@ -55,8 +57,15 @@ Read readInPieces(const std::string& input, const std::vector<std::size_t>& cuts
   reader.maxLength = setup.maxLength;
   EXPECT_TRUE(reserveRoom(reader, 2, setup.answerRoom, setup.messageRoom));
   reader.quiet = setup.quiet;
+  reader.pair = setup.pair;
+  reader.pad = setup.pad;
   startInput(reader, "in");
   Read read;
+  // Nothing is ever written past the room taken.
+  const auto checkRoom = [&] {
+    EXPECT_LE(reader.answersSize, reader.answersCapacity);
+    EXPECT_LE(reader.messagesSize, reader.messagesCapacity);
+  };
   const auto take = [&] {
     read.answers.append(reader.answers.get(), reader.answersSize);
     read.messages.append(reader.messages.get(), reader.messagesSize);
@@ -66,6 +75,7 @@ Read readInPieces(const std::string& input, const std::vector<std::size_t>& cuts
     while (!chunk.empty()) {
       if (readerIsFull(reader)) take();
       chunk.remove_prefix(readChunk(reader, chunk));
+      checkRoom();
     }
   };
   std::size_t from = 0;
@@ -76,6 +86,7 @@ Read readInPieces(const std::string& input, const std::vector<std::size_t>& cuts
   offer(std::string_view(input).substr(from));
   if (readerIsFull(reader)) take();
   readEnd(reader);
+  checkRoom();
   take();
   read.rejected = reader.rejectedCount;
   return read;
@@ -85,10 +96,16 @@ Read readWhole(const std::string& input, const ReadSetup& setup = {}) {
   return readInPieces(input, {}, setup);
 }
 
-// The message for line `number` of the input "in", showing `shown`.
-std::string notADate(int number, const std::string& shown) {
-  return "ordivex-batch: in:" + std::to_string(number) + ": not a date: " + shown + "\n";
+// The message for line `number` of the input "in", showing `shown` and `reason`.
+std::string notADate(int number, const std::string& shown, const std::string& reason) {
+  return "ordivex-batch: in:" + std::to_string(number) + ": not a date: " + shown + " (" +
+         reason + ")\n";
 }
+
+const std::string notTheForm = "not of the form mm/dd/year, with two-digit month and day";
+const std::string emptyLine = "an empty line";
+const std::string yearNotDigits = "the year is not digits after an optional minus";
+const std::string tooLong = "longer than 131071 bytes";
 
 // A date whose year text is padded with zeros to make the line `size` bytes.
 std::string paddedDate(std::size_t size) {
@@ -98,6 +115,7 @@ std::string paddedDate(std::size_t size) {
 TEST(ReadChunk, AnswersEachLine) {
   const std::string far(300000, '7');
   const std::string farShown = "\"" + far.substr(0, 64) + "\"...";
+  const std::string longShown = "\"01/01/" + std::string(58, '0') + "\"...";
   const struct {
     const char* what;
     std::string input;
@@ -107,24 +125,26 @@ TEST(ReadChunk, AnswersEachLine) {
       {"nothing", "", "", ""},
       {"dates", "03/01/2000\n12/31/1900\n03/01/-1\n", "61\n366\n61\n", ""},
       {"no date", "02/29/2001\n1/1/2000\n12/31\n", "\n\n\n",
-       notADate(1, "\"02/29/2001\"") + notADate(2, "\"1/1/2000\"") + notADate(3, "\"12/31\"")},
+       notADate(1, "\"02/29/2001\"", "2001 is not a leap year: February has 28 days") +
+           notADate(2, "\"1/1/2000\"", notTheForm) + notADate(3, "\"12/31\"", notTheForm)},
       {"empty lines", "\n\n03/01/2000\n\n", "\n\n61\n\n",
-       notADate(1, "\"\"") + notADate(2, "\"\"") + notADate(4, "\"\"")},
+       notADate(1, "\"\"", emptyLine) + notADate(2, "\"\"", emptyLine) +
+           notADate(4, "\"\"", emptyLine)},
       {"a last line without LF", "03/01/2000\n12/31/2000", "61\n366\n", ""},
       {"CR LF", "03/01/2000\r\n12/31/2000\r\n", "61\n366\n", ""},
       {"a last line ending in CR", "12/31/2000\r", "366\n", ""},
-      {"one CR only is dropped", "03/01/2000\r\r\n", "\n", notADate(1, "\"03/01/2000\\r\"")},
-      {"a CR inside a line", "03/01/\r2000\n", "\n", notADate(1, "\"03/01/\\r2000\"")},
-      {"a lone CR", "\r\n", "\n", notADate(1, "\"\"")},
-      {"a NUL inside a line", "03/01/2000\0\n"s, "\n", notADate(1, "\"03/01/2000\\x00\"")},
+      {"one CR only is dropped", "03/01/2000\r\r\n", "\n", notADate(1, "\"03/01/2000\\r\"", yearNotDigits)},
+      {"a CR inside a line", "03/01/\r2000\n", "\n", notADate(1, "\"03/01/\\r2000\"", yearNotDigits)},
+      {"a lone CR", "\r\n", "\n", notADate(1, "\"\"", emptyLine)},
+      {"a NUL inside a line", "03/01/2000\0\n"s, "\n", notADate(1, "\"03/01/2000\\x00\"", "a NUL byte in the line")},
       {"the longest date line", paddedDate(longestDateText) + "\n", "1\n", ""},
       {"and with CR LF", paddedDate(longestDateText) + "\r\n", "1\n", ""},
       {"one byte longer", paddedDate(longestDateText + 1) + "\n03/01/2000\n", "\n61\n",
-       notADate(1, "\"01/01/" + std::string(58, '0') + "\"...")},
+       notADate(1, longShown, tooLong)},
       {"one byte longer, last", paddedDate(longestDateText + 1), "\n",
-       notADate(1, "\"01/01/" + std::string(58, '0') + "\"...")},
+       notADate(1, longShown, tooLong)},
       {"far longer", far + "\n\n03/01/2000", "\n\n61\n",
-       notADate(1, farShown) + notADate(2, "\"\"")},
+       notADate(1, farShown, tooLong) + notADate(2, "\"\"", emptyLine)},
   };
   for (const auto& c : cases) {
     const Read read = readWhole(c.input);
@@ -162,27 +182,78 @@ TEST(ReadChunk, JudgesLengthWithoutTheCarriageReturn) {
   }
 }
 
+// A stream with CRs in and out of place, a NUL, long lines and a last line
+// without LF.
+const std::string mixedInput = "03/01/2000\r\n\n0\x00/01/2000\n12/31/-1\r03/01/0002000\n"
+                               "12/31/1900\n"s +
+                               std::string(70, '\x1b') + "\r\n03/01/0000001\r\n02/29/-5";
+
 // The same stream gives the same answers and messages however its chunks are
 // cut, whether a long line is cut before, inside or after its limit, and
-// however small the room for output is.
+// however small the room for output is. A line after an overlong one is
+// judged on its own.
 TEST(ReadChunk, OutputDoesNotDependOnWhereChunksAreCut) {
-  const std::string input = "03/01/2000\r\n\n0\x00/01/2000\n12/31/-1\r03/01/0002000\n"
-                            "12/31/1900\n"s +
-                            std::string(70, '\x1b') + "\r\n03/01/0000001\r\n02/29/-5";
-  for (const std::size_t maxLength : {std::size_t{10}, std::size_t{12}, longestDateText}) {
+  const struct {
+    std::size_t maxLength;
+    std::string answers;
+  } limits[] = {
+      {10, "61\n\n\n\n366\n\n\n60\n"},
+      {12, "61\n\n\n\n366\n\n\n60\n"},
+      {longestDateText, "61\n\n\n\n366\n\n60\n60\n"},
+  };
+  for (const auto& limit : limits) {
     ReadSetup setup;
-    setup.maxLength = maxLength;
-    const Read whole = readWhole(input, setup);
-    ASSERT_EQ(std::count(whole.answers.begin(), whole.answers.end(), '\n'), 8);
+    setup.maxLength = limit.maxLength;
+    const Read whole = readWhole(mixedInput, setup);
+    ASSERT_EQ(whole.answers, limit.answers) << "lines of at most " << limit.maxLength;
     ReadSetup cramped = setup;
     cramped.answerRoom = 3;
     cramped.messageRoom = 1;
-    for (std::size_t i = 0; i <= input.size(); ++i) {
-      for (std::size_t j = i; j <= input.size(); ++j) {
-        ASSERT_EQ(readInPieces(input, {i, j}, setup), whole)
-            << "cut at " << i << " and " << j << ", lines of at most " << maxLength;
-        ASSERT_EQ(readInPieces(input, {i, j}, cramped), whole)
+    for (std::size_t i = 0; i <= mixedInput.size(); ++i) {
+      for (std::size_t j = i; j <= mixedInput.size(); ++j) {
+        ASSERT_EQ(readInPieces(mixedInput, {i, j}, setup), whole)
+            << "cut at " << i << " and " << j << ", lines of at most " << limit.maxLength;
+        ASSERT_EQ(readInPieces(mixedInput, {i, j}, cramped), whole)
             << "cut at " << i << " and " << j << ", little room";
+      }
+    }
+  }
+}
+
+// Pair mode: each line as read, less the CR dropped at its end, a tab and
+// the answer, three digits when padded; the same however the stream is cut
+// and whatever the room, which a long line streams through.
+TEST(ReadChunk, PairsEachLineWithItsAnswer) {
+  const std::string lines[] = {"03/01/2000", "", "0\x00/01/2000"s, "12/31/-1\r03/01/0002000",
+                               "12/31/1900", std::string(70, '\x1b'), "03/01/0000001",
+                               "02/29/-5"};
+  const struct {
+    bool pad;
+    std::size_t maxLength;
+    const char* answers[8];
+  } cases[] = {
+      {false, longestDateText, {"61", "", "", "", "366", "", "60", "60"}},
+      {true, longestDateText, {"061", "", "", "", "366", "", "060", "060"}},
+      {true, 12, {"061", "", "", "", "366", "", "", "060"}},
+  };
+  for (const auto& c : cases) {
+    std::string expected;
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+      expected += lines[i] + "\t" + c.answers[i] + "\n";
+    }
+    ReadSetup setup;
+    setup.pair = true;
+    setup.pad = c.pad;
+    setup.maxLength = c.maxLength;
+    const Read whole = readWhole(mixedInput, setup);
+    ASSERT_EQ(whole.answers, expected) << "padded " << c.pad << ", at most " << c.maxLength;
+    for (const std::size_t room : {0, 1, 2, 5, 9, 10, 11, 12, 17, 64 * 1024}) {
+      ReadSetup cramped = setup;
+      cramped.answerRoom = room;
+      cramped.messageRoom = room;
+      for (std::size_t i = 0; i <= mixedInput.size(); ++i) {
+        ASSERT_EQ(readInPieces(mixedInput, {i}, cramped), whole)
+            << "cut at " << i << ", room " << room << ", padded " << c.pad;
       }
     }
   }

@@ -1,0 +1,25 @@
+// How messages show bytes that came from outside: the bytes of a line, and
+// the name of an input or an option. Nothing shown can drive a terminal.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// The most bytes one byte of a line or a name takes when shown: "\xHH".
+inline constexpr std::size_t longestShownByte = 4;
+
+// Appends one byte of a line as a message shows it, and returns the end. A
+// line is data whose every byte matters, so every byte that is not printable
+// ASCII is escaped: a tab and a CR as \t and \r, '"' and '\' with a '\'
+// before them, any other (control bytes, DEL, every byte above 127) as \xHH.
+// 'a' -> "a", '"' -> "\"", 0x1b -> "\x1b", 0xc3 -> "\xc3"
+char* putShownLineByte(char* out, unsigned char byte);
+
+// Appends a file name or an option as a message shows it, and returns the
+// end; it takes at most longestShownByte bytes for each byte of `name`. A name
+// is a label the user typed, so printable UTF-8 is shown as it is and
+// "dätes.txt" stays readable; a '\' is doubled, and a control byte (C0, DEL,
+// C1 in either its raw or its UTF-8 form) or a byte that is not part of valid
+// UTF-8 is shown as \xHH.
+// "dätes.txt" -> "dätes.txt", "a\x1b[2J" -> "a\x1b[2J" escaped, "\xc2\x9b" -> "\xc2\x9b" escaped
+char* putShownName(char* out, std::string_view name);

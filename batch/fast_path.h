@@ -1,0 +1,150 @@
+// The batch filter's fast reading of short lines: a line is found and judged
+// in one pass over a window of 32 bytes, with no branch that depends on its
+// bytes. It gives what dayOfText gives on every text it takes (7 to 22 bytes,
+// which holds mm/dd/year and mm/dd/-year with years of up to 16 characters);
+// the tests prove that on the whole of that domain. The calendar's rules come
+// from calendar.h, as they do for the validators.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "calendar.h"
+#include "date_text.h"
+#include "date_validation.h"
+
+// The bytes read at once from the start of a line. A line found inside the
+// window (its LF at 0 to 31) is judged from it.
+inline constexpr std::size_t windowSize = 32;
+
+// The texts dayOfShortText takes: every text from 7 to 22 bytes long.
+inline constexpr std::size_t shortestFastText = 7;
+inline constexpr std::size_t longestFastText = 22;
+
+// Where the bytes of a window are a LF, a CR, a digit or '0': bit i for byte i.
+struct WindowMasks {
+  std::uint32_t lf = 0;
+  std::uint32_t cr = 0;
+  std::uint32_t digit = 0;
+  std::uint32_t zero = 0;
+  bool operator==(const WindowMasks&) const = default;
+};
+
+// The masks of the windowSize bytes at `window`, byte by byte, on any machine.
+// "03/01/2000\n..." -> lf bit 10, digit bits 0,1,3,4,6-9, zero bits 0,3,7-9
+inline WindowMasks classifyWindowPortable(const char* window) {
+  WindowMasks masks;
+  for (unsigned i = 0; i < windowSize; ++i) {
+    const char c = window[i];
+    masks.lf |= std::uint32_t{c == '\n'} << i;
+    masks.cr |= std::uint32_t{c == '\r'} << i;
+    masks.digit |= std::uint32_t{isADigit(c)} << i;
+    masks.zero |= std::uint32_t{c == '0'} << i;
+  }
+  return masks;
+}
+
+#if defined(__SSE2__)
+
+// The same masks, 16 bytes a step.
+inline WindowMasks classifyWindow(const char* window) {
+  const auto load = [window](int half) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + 16 * half));
+  };
+  const __m128i halves[2] = {load(0), load(1)};
+  const auto mask = [&halves](auto test) {
+    const auto low = static_cast<std::uint32_t>(_mm_movemask_epi8(test(halves[0])));
+    const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(test(halves[1])));
+    return low | high << 16;
+  };
+  const auto equal = [](char c) {
+    return [c](__m128i bytes) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+  };
+  // Signed compares: a byte above 127 is below '0', as isADigit has it.
+  const auto digit = [](__m128i bytes) {
+    return _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                         _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+  };
+  return {mask(equal('\n')), mask(equal('\r')), mask(digit), mask(equal('0'))};
+}
+
+// The first LF in [from, end), or end: 16 bytes a step.
+inline const char* findLineEnd(const char* from, const char* end) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; end - from >= 16; from += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
+    if (found != 0) return from + std::countr_zero(found);
+  }
+  while (from != end && *from != '\n') ++from;
+  return from;
+}
+
+#else
+
+inline WindowMasks classifyWindow(const char* window) { return classifyWindowPortable(window); }
+
+inline const char* findLineEnd(const char* from, const char* end) {
+  const void* lf = std::memchr(from, '\n', static_cast<std::size_t>(end - from));
+  return lf != nullptr ? static_cast<const char*>(lf) : end;
+}
+
+#endif
+
+// The day of the year of the text of `length` bytes (7 to 22) at the start of
+// a window whose masks are `masks`, or 0 when it is no date: the same as
+// dayOfText, found in one pass. "03/01/2000" -> 61, "02/29/-4" -> 0
+inline std::int32_t dayOfShortText(const char* text, std::size_t length,
+                                   const WindowMasks& masks) {
+  // Where the fields lie: the year runs from byte 6, or 7 after a "-", to
+  // the end of the text.
+  const bool negative = text[6] == '-';
+  const std::uint32_t textBits = (std::uint32_t{1} << length) - 1;
+  const std::uint32_t yearBits = textBits & ~((std::uint32_t{1} << (6 + negative)) - 1);
+  const std::uint32_t monthAndDayBits = 0b11011;
+  const bool layout = text[2] == '/' && text[5] == '/';
+  const bool digits = (masks.digit & (monthAndDayBits | yearBits)) == (monthAndDayBits | yearBits);
+
+  // A year within the bounds and not 0 has 1 to 9 significant digits, from
+  // its first digit that is not '0' to its end (none at all: 31 -> below 1).
+  const std::uint32_t significantBits = yearBits & ~masks.zero;
+  const int firstSignificant = std::countr_zero(significantBits | std::uint32_t{1} << 31);
+  const int significant = static_cast<int>(length) - firstSignificant;  // [-24, 16]
+  const bool year = significant >= 1 && significant <= 9;
+
+  // The year modulo 4 from its last two digits (10 is 2 modulo 4, and the
+  // digits' codes 0x30 to 0x39 are their values modulo 4); the byte before a
+  // year of one digit is not part of it.
+  const std::uint32_t last = static_cast<unsigned char>(text[length - 1]);
+  const std::uint32_t tensInYear = (yearBits >> (length - 2)) & 1;
+  const std::uint32_t tens = static_cast<unsigned char>(text[length - 2]) & (0 - tensInYear);
+  const auto yearModFour = static_cast<std::int32_t>((last + 2 * tens) & 3);  // [0, 3]
+  const bool leap = isALeapYear(negative ? -yearModFour : yearModFour, negative);
+
+  // Month and day; their values are only used once their digits are known.
+  const auto twoDigits = [text](int at) { return (text[at] & 15) * 10 + (text[at + 1] & 15); };
+  const std::int32_t month = twoDigits(0);  // [0, 165]
+  const std::int32_t day = twoDigits(3);    // [0, 165]
+  const bool monthInRange = static_cast<std::uint32_t>(month - 1) < 12;
+  const std::int32_t knownMonth = monthInRange ? month : 1;  // [1, 12]
+  const bool dayInRange =
+      static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(daysInMonth(knownMonth, leap));
+  const bool valid = layout & digits & year & monthInRange & dayInRange;
+  return valid ? daysBeforeMonth(knownMonth, leap) + day : 0;  // [0, 366]
+}
+
+// The day of the year of any text, as dayOfText gives it, through the fast
+// reading where the text is in its domain: "12/31/-1" -> 366, "12/31" -> 0
+inline std::int32_t dayOfLineText(std::string_view text) {
+  if (text.size() - shortestFastText > longestFastText - shortestFastText) return dayOfText(text);
+  char window[windowSize] = {};
+  std::memcpy(window, text.data(), text.size());
+  return dayOfShortText(window, text.size(), classifyWindow(window));
+}

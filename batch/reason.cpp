@@ -1,0 +1,73 @@
+#include "reason.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+#include "calendar.h"
+#include "date_validation.h"
+
+namespace {
+
+char* put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+char* putNumber(char* out, std::int32_t number) {
+  return std::to_chars(out, out + 11, number).ptr;
+}
+
+constexpr std::string_view monthNames[] = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+
+// Why the day text of a date whose year and month are valid is no day of it.
+char* putDayReason(char* out, std::string_view dayText, std::int32_t year, std::int32_t month,
+                   bool yearIsNegative) {
+  if (!isADigit(dayText[0]) || !isADigit(dayText[1])) return put(out, "the day is not two digits");
+  if (fieldValue(dayText) == 0) return put(out, "there is no day 00");
+  const bool leap = isALeapYear(year, yearIsNegative);
+  if (month == 2 && !leap) {
+    out = putNumber(out, year);
+    out = put(out, " is not a leap year: February has 28 days");
+    if (yearIsNegative) out = put(out, "; before year 1 the leap years are -1, -5, -9, ...");
+    return out;
+  }
+  out = put(out, monthNames[month - 1]);
+  out = put(out, " has ");
+  out = putNumber(out, daysInMonth(month, leap));
+  return put(out, " days");
+}
+
+}  // namespace
+
+char* putReason(char* out, std::string_view text) {
+  if (std::memchr(text.data(), '\0', text.size()) != nullptr) {
+    return put(out, "a NUL byte in the line");
+  }
+  if (text.empty()) return put(out, "an empty line");
+  if (text.size() <= 5 || !hasDateLayout(text)) {
+    return put(out, "not of the form mm/dd/year, with two-digit month and day");
+  }
+  const std::string_view yearText = yearTextOf(text);
+  if (!isAYear(yearText)) {
+    if (!isANumeral(yearText)) return put(out, "the year is not digits after an optional minus");
+    if (fieldValue(yearText) == 0) return put(out, "there is no year 0");
+    return put(out, "years run from -999999999 to 999999999");
+  }
+  const std::string_view monthText = monthTextOf(text);
+  if (!isAMonth(monthText)) {
+    if (!isADigit(monthText[0]) || !isADigit(monthText[1])) {
+      return put(out, "the month is not two digits");
+    }
+    return put(put(out, "there is no month "), monthText);
+  }
+  const std::int32_t year = fieldValue(yearText);
+  const std::int32_t month = fieldValue(monthText);
+  const bool yearIsNegative = yearText[0] == '-';
+  if (!isADayNum(dayTextOf(text), year, month, yearIsNegative)) {
+    return putDayReason(out, dayTextOf(text), year, month, yearIsNegative);
+  }
+  return put(out, "not a date");  // not reached: the text is a date
+}
