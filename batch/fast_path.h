@@ -6,6 +6,7 @@
 // from calendar.h, as they do for the validators.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -28,10 +29,9 @@ inline constexpr std::size_t windowSize = 32;
 inline constexpr std::size_t shortestFastText = 7;
 inline constexpr std::size_t longestFastText = 22;
 
-// Where the bytes of a window are a LF, a CR, a digit or '0': bit i for byte i.
+// Where the bytes of a window are a LF, a digit or '0': bit i for byte i.
 struct WindowMasks {
   std::uint32_t lf = 0;
-  std::uint32_t cr = 0;
   std::uint32_t digit = 0;
   std::uint32_t zero = 0;
   bool operator==(const WindowMasks&) const = default;
@@ -44,7 +44,6 @@ inline WindowMasks classifyWindowPortable(const char* window) {
   for (unsigned i = 0; i < windowSize; ++i) {
     const char c = window[i];
     masks.lf |= std::uint32_t{c == '\n'} << i;
-    masks.cr |= std::uint32_t{c == '\r'} << i;
     masks.digit |= std::uint32_t{isADigit(c)} << i;
     masks.zero |= std::uint32_t{c == '0'} << i;
   }
@@ -67,12 +66,13 @@ inline WindowMasks classifyWindow(const char* window) {
   const auto equal = [](char c) {
     return [c](__m128i bytes) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
   };
-  // Signed compares: a byte above 127 is below '0', as isADigit has it.
+  // Each byte moved down by '0' + 128 (modulo 256): the digits become -128
+  // to -119, the only bytes below -118 as signed bytes.
   const auto digit = [](__m128i bytes) {
-    return _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
-                         _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+    const __m128i moved = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>('0' + 128)));
+    return _mm_cmplt_epi8(moved, _mm_set1_epi8(-128 + 10));
   };
-  return {mask(equal('\n')), mask(equal('\r')), mask(digit), mask(equal('0'))};
+  return {mask(equal('\n')), mask(digit), mask(equal('0'))};
 }
 
 // The first LF in [from, end), or end: 16 bytes a step.
@@ -98,18 +98,44 @@ inline const char* findLineEnd(const char* from, const char* end) {
 
 #endif
 
+// For each value that two bytes of digits can take when read as
+// (first & 15) * 10 + (second & 15), 0 to 165, in a common and in a leap year:
+// the days before the month and its length, both 0 where it is no month.
+// Derived from calendar.h's tables, so that the rules stay there.
+struct MonthOfYear {
+  std::int32_t daysBefore;  // [0, 335]
+  std::int32_t length;      // 0, or [28, 31]
+};
+inline constexpr auto monthsOfYear = [] {
+  std::array<std::array<MonthOfYear, 166>, 2> months{};
+  for (const bool leap : {false, true}) {
+    for (std::int32_t month = 1; month <= 12; ++month) {
+      months[leap][static_cast<std::size_t>(month)] = {daysBeforeMonth(month, leap),
+                                                       daysInMonth(month, leap)};
+    }
+  }
+  return months;
+}();
+static_assert(monthsOfYear[1][3].daysBefore == 60 && monthsOfYear[0][2].length == 28 &&
+              monthsOfYear[1][13].length == 0 && monthsOfYear[0][0].length == 0);
+
 // The day of the year of the text of `length` bytes (7 to 22) at the start of
 // a window whose masks are `masks`, or 0 when it is no date: the same as
 // dayOfText, found in one pass. "03/01/2000" -> 61, "02/29/-4" -> 0
 inline std::int32_t dayOfShortText(const char* text, std::size_t length,
                                    const WindowMasks& masks) {
+  // The first eight bytes as one word, the first in the lowest byte (one
+  // load where the machine is little-endian): "mm/dd/" and a byte or two.
+  std::uint64_t head = 0;
+  for (int i = 7; i >= 0; --i) head = head << 8 | static_cast<unsigned char>(text[i]);
+
   // Where the fields lie: the year runs from byte 6, or 7 after a "-", to
   // the end of the text.
-  const bool negative = text[6] == '-';
+  const bool negative = (head >> 48 & 0xff) == '-';
   const std::uint32_t textBits = (std::uint32_t{1} << length) - 1;
   const std::uint32_t yearBits = textBits & ~((std::uint32_t{1} << (6 + negative)) - 1);
   const std::uint32_t monthAndDayBits = 0b11011;
-  const bool layout = text[2] == '/' && text[5] == '/';
+  const bool layout = (head & 0xff00'00ff'0000) == 0x2f00'002f'0000;  // "/" at 2 and 5
   const bool digits = (masks.digit & (monthAndDayBits | yearBits)) == (monthAndDayBits | yearBits);
 
   // A year within the bounds and not 0 has 1 to 9 significant digits, from
@@ -128,16 +154,16 @@ inline std::int32_t dayOfShortText(const char* text, std::size_t length,
   const auto yearModFour = static_cast<std::int32_t>((last + 2 * tens) & 3);  // [0, 3]
   const bool leap = isALeapYear(negative ? -yearModFour : yearModFour, negative);
 
-  // Month and day; their values are only used once their digits are known.
-  const auto twoDigits = [text](int at) { return (text[at] & 15) * 10 + (text[at + 1] & 15); };
-  const std::int32_t month = twoDigits(0);  // [0, 165]
-  const std::int32_t day = twoDigits(3);    // [0, 165]
-  const bool monthInRange = static_cast<std::uint32_t>(month - 1) < 12;
-  const std::int32_t knownMonth = monthInRange ? month : 1;  // [1, 12]
-  const bool dayInRange =
-      static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(daysInMonth(knownMonth, leap));
-  const bool valid = layout & digits & year & monthInRange & dayInRange;
-  return valid ? daysBeforeMonth(knownMonth, leap) + day : 0;  // [0, 366]
+  // Month and day, both at once: tens * 10 + units lands in bytes 0 and 3.
+  // Their values only count once their digits are known.
+  const std::uint64_t fields = head & 0x0f'0f00'0f0f;
+  const std::uint64_t values = fields * 10 + (fields >> 8);
+  const MonthOfYear& month = monthsOfYear[leap][values & 0xff];  // [0, 165]
+  const auto day = static_cast<std::int32_t>(values >> 24 & 0xff);  // [0, 165]
+  const bool dayInMonth =
+      static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(month.length);
+  const bool valid = layout & digits & year & dayInMonth;
+  return valid ? month.daysBefore + day : 0;  // [0, 366]
 }
 
 // The day of the year of any text, as dayOfText gives it, through the fast

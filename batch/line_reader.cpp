@@ -120,23 +120,39 @@ void answerLine(LineReader& reader, std::string_view line, std::uint64_t length)
 // line is found and judged in one pass. Returns where it stopped: at the
 // end, at a line it leaves to readLine, or when the reader may be full.
 const char* answerShortLines(LineReader& reader, const char* next, const char* const end) {
+  // The loop's state stays in registers: the answers are written through a
+  // char pointer, which the compiler must assume could change the reader.
+  const AnswerText* const answerTexts = reader.answerTexts;
+  const std::size_t maxLength = reader.maxLength;
+  char* const answers = reader.answers.get();
+  char* out = answers + reader.answersSize;
+  std::uint64_t lineCount = reader.lineCount;
   for (std::size_t fit = linesThatSurelyFit(reader);
        fit != 0 && static_cast<std::size_t>(end - next) >= windowSize; --fit) {
     const WindowMasks masks = classifyWindow(next);
     if (masks.lf == 0) break;
     const auto size = static_cast<std::size_t>(std::countr_zero(masks.lf));  // [0, 31]
-    // One CR right before the LF is dropped: bit `size` of the CRs moved up by one.
-    const std::size_t length = size - ((masks.cr << 1 >> size) & 1);
+    // One CR right before the LF is dropped (an empty line has none: its LF
+    // is no CR).
+    const std::size_t length = size - (next[size - (size != 0)] == '\r');
     std::int32_t day = 0;  // [0, 366]
-    if (length - shortestFastText <= longestFastText - shortestFastText &&
-        length <= reader.maxLength) {
+    if (length - shortestFastText <= longestFastText - shortestFastText && length <= maxLength) {
       day = dayOfShortText(next, length, masks);
-    } else if (length <= reader.maxLength) {
+    } else if (length <= maxLength) {
       day = dayOfText({next, length});
     }
-    putAnswer(reader, day, {next, length}, length);
+    ++lineCount;
+    const AnswerText& answer = answerTexts[day];
+    std::memcpy(out, answer.text, answerSlot);
+    out += answer.size;
+    if (day == 0) {
+      reader.lineCount = lineCount;
+      reject(reader, {next, length}, length);
+    }
     next += size + 1;
   }
+  reader.lineCount = lineCount;
+  reader.answersSize = static_cast<std::size_t>(out - answers);
   return next;
 }
 
