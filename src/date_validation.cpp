@@ -34,8 +34,10 @@ std::uint32_t fourDigitsValue(std::uint32_t word) {
   return (word & 0xffff) * 100 + (word >> 16);     // [0, 9999]
 }
 
-// Whether every character from position `from` on is a digit.
+// Whether every character from position `from` on is a digit. Two, as a
+// month or a day has, are checked right here.
 bool isAllDigits(std::string_view text, std::size_t from = 0) {
+  if (text.size() == 2 && from == 0) return isADigit(text[0]) && isADigit(text[1]);
   const char* next = text.data() + from;
   const char* const end = text.data() + text.size();
   for (; end - next >= 4; next += 4) {

@@ -17,8 +17,9 @@ std::int32_t longFieldValue(std::string_view text);
 // the first other character. Leading zeros change nothing, a text without
 // digits is 0, and a value beyond 32 bits saturates at the nearer bound
 // instead of wrapping: "0008" -> 8, "-12" -> -12, "4294967297" -> 2147483647
-// Two digits, as every month and day text is, are read right here.
-inline std::int32_t fieldValue(std::string_view text) {
+// Two digits, as every month and day text is, are read right here, inlined
+// wherever the compiler allows it.
+[[gnu::always_inline]] inline std::int32_t fieldValue(std::string_view text) {
   if (text.size() == 2 && isADigit(text[0]) && isADigit(text[1])) {
     return (text[0] - '0') * 10 + (text[1] - '0');  // [0, 99]
   }
