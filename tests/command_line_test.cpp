@@ -85,6 +85,8 @@ TEST(CommandLine, PrintsTheDayOrTheUsageWithStatusZero) {
       {"too short", {"12/31"}, usage},
       {"no year", {"01/01/"}, usage},
       {"a slash misplaced", {"1/1/2000"}, usage},
+      {"a colon inside a year of four", {"01/01/2:00"}, usage},
+      {"a semicolon inside a year of four", {"01/01/20;0"}, usage},
       {"an impossible date", {"02/29/2001"}, usage},
       {"a year beyond the bounds", {"01/01/1000000000"}, usage},
       {"a year that would wrap to 1", {"01/01/4294967297"}, usage},

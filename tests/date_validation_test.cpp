@@ -40,6 +40,8 @@ TEST(FieldValue, ConvertsDecimalAndSaturatesInsteadOfWrapping) {
       {"-4294967297", -2147483647 - 1},
       {"-99999999999999999999", -2147483647 - 1},
       {"12a", 12},  // reading stops at the first non-digit
+      {"1x", 1},
+      {"123456789x", 123456789},
       {"200:", 200},
       {"20/0", 20},
       {"/000", 0},
@@ -89,6 +91,12 @@ TEST(IsAYear, AcceptsNonzeroYearsWithinTheBounds) {
       {"20+0", false},
       {"200:", false},  // nor are the characters right beside the digits
       {":000", false},
+      {"2:00", false},  // ':' to '?' inside a block of four
+      {"20;0", false},
+      {"2?00", false},
+      {"20>0", false},
+      {"-2=00", false},
+      {"12345<78", false},
       {"20/0", false},
       {"/000", false},
       {"0000000000000:", false},
@@ -109,6 +117,34 @@ TEST(IsAYear, AcceptsNonzeroYearsWithinTheBounds) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(isAYear(c.text), c.accepted) << "year text \"" << c.text.substr(0, 40) << "\"";
+  }
+}
+
+TEST(IsANumeral, TakesDigitsAfterAnOptionalMinus) {
+  const struct {
+    std::string text;
+    bool accepted;
+  } cases[] = {
+      {"0", true},      {"-0", true},  {"0012", true}, {"-99999999999", true},
+      {"", false},      {"-", false},  {"--1", false}, {"1-", false},
+      {"+1", false},    {" 1", false}, {"1 ", false},  {"2:00", false},
+      {"12\xB3", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isANumeral(c.text), c.accepted) << "text \"" << c.text << "\"";
+  }
+}
+
+TEST(HasDateLayout, WantsTwoCharactersBeforeEachSlashAndAYear) {
+  const struct {
+    std::string text;
+    bool accepted;
+  } cases[] = {
+      {"03/01/2000", true}, {"xx/yy/z", true},  {"01/01/", false}, {"3/01/2000", false},
+      {"03/1/2000", false}, {"03-01-2000", false}, {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hasDateLayout(c.text), c.accepted) << "text \"" << c.text << "\"";
   }
 }
 
@@ -209,6 +245,11 @@ TEST(IsADate, AcceptsWellFormedDatesOfTheCalendar) {
       {"01x01/2000", false},  // one separator wrong, every field valid
       {"01/01x2000", false},
       {"03/01/200:", false},
+      {"01/01/2:00", false},
+      {"01/01/20;0", false},
+      {"0:/01/2000", false},
+      {"01/0?/2000", false},
+      {"1;/01/2000", false},
       {"01/01/2000+", false},  // a plus inside a field
       {"01/1+/2000", false},
       {"1+/01/2000", false},
