@@ -195,6 +195,7 @@ TEST(BatchCommandLine, MessagesShowTheLineEscaped) {
        "\"" + std::string(63, '7') + "\\x1b\"..."},
       {"too long to be a date", std::string(300000, '"'), "\"" + sixtyFourQuotes + "\"...",
        "longer than 131071 bytes"},
+      {"the edges of printable ASCII", "\x1f ~\x7f", "\"\\x1f ~\\x7f\""},
   };
   for (const auto& c : cases) {
     const Outcome o = runBatch({}, "03/01/2000\n" + c.line + "\n");
@@ -232,6 +233,59 @@ TEST(BatchCommandLine, QuietNamesNoLine) {
     EXPECT_EQ(o.err, c.err) << c.what;
     EXPECT_EQ(o.status, c.status) << c.what;
   }
+}
+
+// The answer's form: plain, three digits, after its line and a tab, or
+// both; at the widths where the number of digits changes.
+TEST(BatchCommandLine, WritesAnswersInTheFormAsked) {
+  const std::string widths = "01/09/2001\n01/10/2001\n04/09/2001\n04/10/2001\n12/31/2000\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    int status;
+  } cases[] = {
+      {"plain", {}, widths, "9\n10\n99\n100\n366\n", 0},
+      {"padded", {"--pad"}, widths, "009\n010\n099\n100\n366\n", 0},
+      {"paired", {"--pair"}, widths,
+       "01/09/2001\t9\n01/10/2001\t10\n04/09/2001\t99\n04/10/2001\t100\n12/31/2000\t366\n", 0},
+      {"paired and padded", {"-p", "--pad"}, widths,
+       "01/09/2001\t009\n01/10/2001\t010\n04/09/2001\t099\n04/10/2001\t100\n"
+       "12/31/2000\t366\n", 0},
+      {"paired, CR LF and no date", {"-qp"}, "03/01/2000\r\nbad\r\n\r\n",
+       "03/01/2000\t61\nbad\t\n\t\n", 1},
+      {"paired, a last line without LF", {"-pq"}, "01/01/2000\n12/31/2000\r",
+       "01/01/2000\t1\n12/31/2000\t366\n", 0},
+      {"paired, bytes passed on as they are", {"--quiet", "--pair"},
+       "\x1b[2J\0\xff\t\r\r\n"s, "\x1b[2J\0\xff\t\r\t\n"s, 1},
+      {"paired, a CR inside a line kept", {"-qp"}, "03/01\r/2000\n", "03/01\r/2000\t\n", 1},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = runBatch(c.args, c.input);
+    EXPECT_EQ(o.out, c.out) << c.what;
+    EXPECT_EQ(o.err, "") << c.what;
+    EXPECT_EQ(o.status, c.status) << c.what;
+  }
+}
+
+// Pair mode changes only standard output: the messages and the exit status
+// are those of plain mode, and a line far longer than the program's buffers
+// streams through whole.
+TEST(BatchCommandLine, PairModeKeepsMessagesAndStreamsLongLines) {
+  const std::string longLine(3'000'000, '7');
+  const std::string input = "03/01/2000\n02/30/2000\n" + longLine + "\n" + longLine;
+  const Outcome paired = runBatch({"--pair"}, input);
+  const Outcome plain = runBatch({}, input);
+  EXPECT_EQ(paired.out,
+            "03/01/2000\t61\n02/30/2000\t\n" + longLine + "\t\n" + longLine + "\t\n");
+  EXPECT_EQ(paired.err, plain.err);
+  EXPECT_EQ(paired.err, notADate("standard input", 2, "\"02/30/2000\"", "February has 29 days") +
+                            notADate("standard input", 3, "\"" + longLine.substr(0, 64) + "\"...",
+                                     "longer than 131071 bytes") +
+                            notADate("standard input", 4, "\"" + longLine.substr(0, 64) + "\"...",
+                                     "longer than 131071 bytes"));
+  EXPECT_EQ(paired.status, 1);
 }
 
 // Many blocks of input and output: lines, answers and the numbers in the
@@ -315,6 +369,10 @@ TEST(BatchCommandLine, OptionsAndAFailedWrite) {
       {"version", {"--version"}, nullptr, 0, "ordivex-batch 1.0.0\n", ""},
       {"an unknown option", {"-x"}, nullptr, 2, "",
        "ordivex-batch: unknown option -x (ordivex-batch --help lists the options)\n"},
+      {"an unknown option among joined ones", {"-qx"}, nullptr, 2, "",
+       "ordivex-batch: unknown option -qx (ordivex-batch --help lists the options)\n"},
+      {"a long option unknown", {"--paired"}, nullptr, 2, "",
+       "ordivex-batch: unknown option --paired (ordivex-batch --help lists the options)\n"},
       {"after --, a name", {"--", "-x"}, nullptr, 2, "",
        "ordivex-batch: -x: No such file or directory\n"},
       {"standard output full", {}, "/dev/full", 2, "",
@@ -329,8 +387,9 @@ TEST(BatchCommandLine, OptionsAndAFailedWrite) {
     EXPECT_EQ(o.err, c.err) << c.what;
   }
   const std::string help = runBatch({"--help"}).out;
-  for (const char* option : {"-q, --quiet", "--help", "--version", "--  "}) {
-    EXPECT_NE(help.find(option), std::string::npos) << option;
+  for (const char* text : {"-q, --quiet", "-p, --pair", "--pad", "--help", "--version", "--  ",
+                           "Julian", "no year 0", "Gregorian"}) {
+    EXPECT_NE(help.find(text), std::string::npos) << text;
   }
 }
 
@@ -426,7 +485,11 @@ TEST(BatchCommandLine, EndsQuietlyWhenItsReaderGoesAway) {
 // may come in pieces, and an input set not to block makes it wait, not fail.
 TEST(BatchCommandLine, AnswersBeforeTheEndOfItsInput) {
   std::signal(SIGPIPE, SIG_IGN);  // a program that ended early fails the test, not ends it
-  for (const bool blocking : {true, false}) {
+  const struct {
+    bool blocking;
+    bool pair;
+  } modes[] = {{true, false}, {false, false}, {true, true}};
+  for (const auto [blocking, pair] : modes) {
     int toBatch[2];
     int fromBatch[2];
     ASSERT_EQ(pipe2(toBatch, O_CLOEXEC), 0);
@@ -434,7 +497,9 @@ TEST(BatchCommandLine, AnswersBeforeTheEndOfItsInput) {
     if (!blocking) {
       ASSERT_EQ(fcntl(toBatch[0], F_SETFL, O_NONBLOCK), 0);
     }
-    const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, {}, toBatch[0], fromBatch[1], -1);
+    const std::vector<std::string> args = pair ? std::vector<std::string>{"--pair"}
+                                               : std::vector<std::string>{};
+    const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, args, toBatch[0], fromBatch[1], -1);
     close(toBatch[0]);
     close(fromBatch[1]);
     ASSERT_GT(pid, 0);
@@ -459,7 +524,7 @@ TEST(BatchCommandLine, AnswersBeforeTheEndOfItsInput) {
         ASSERT_GT(got, 0);
         answer.append(buffer, static_cast<std::size_t>(got));
       }
-      EXPECT_EQ(answer, e.answer);
+      EXPECT_EQ(answer, pair ? e.line.substr(0, e.line.size() - 1) + "\t" + e.answer : e.answer);
     }
     close(toBatch[1]);
     EXPECT_EQ(exitStatusOf(pid), 1);
