@@ -1,9 +1,11 @@
 // libFuzzer target for the batch filter's reading: the input is a stream of
 // lines, less its first two bytes, which choose where the stream is cut into
-// read chunks, how long a line may be, whether the reader is quiet and
-// whether its room for output is cramped. Each answer line is checked against
-// the one-date path run on that line alone, each message against one formed
-// here another way, and the counts of lines and of rejected lines.
+// read chunks (pieces of up to 40 bytes, or all that is left, which lets the
+// one-pass reading of short lines run), how long a line may be, whether the
+// reader is quiet, pairs lines with answers or pads days, and whether its
+// room for output is cramped. Each answer line is checked against the
+// one-date path run on that line alone, each message against one formed here
+// another way, and the counts of lines and of rejected lines.
 
 #include <algorithm>
 #include <cstddef>
@@ -16,6 +18,7 @@
 
 #include "date_text.h"
 #include "line_reader.h"
+#include "reason.h"
 
 namespace {
 
@@ -38,8 +41,9 @@ std::vector<std::string_view> linesOf(std::string_view stream) {
   return lines;
 }
 
-// The message for line `number`, escaped with printf.
-std::string messageFor(std::size_t number, std::string_view line) {
+// The message for line `number`, escaped with printf; the reason is the
+// reader's own.
+std::string messageFor(std::size_t number, std::string_view line, std::size_t maxLength) {
   std::string message = "ordivex-batch: in:" + std::to_string(number) + ": not a date: \"";
   for (const char c : line.substr(0, 64)) {
     const auto byte = static_cast<unsigned char>(c);
@@ -58,7 +62,14 @@ std::string messageFor(std::size_t number, std::string_view line) {
       message += escaped;
     }
   }
-  message += line.size() > 64 ? "\"...\n" : "\"\n";
+  message += line.size() > 64 ? "\"... (" : "\" (";
+  if (line.size() > maxLength) {
+    message += "longer than " + std::to_string(maxLength) + " bytes";
+  } else {
+    char reason[longestReason];
+    message.append(reason, putReason(reason, line));
+  }
+  message += ")\n";
   return message;
 }
 
@@ -78,12 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   LineReader reader;
   // Mostly a short limit, so that long lines are easy to reach.
-  reader.maxLength = (options & 0x80) != 0 ? longestDateText : options % 24;
+  reader.maxLength = (options & 0x80) != 0 ? longestDateText : cutSeed % 24;
   const bool cramped = (options & 0x20) != 0;
   if (!reserveRoom(reader, 2, cramped ? 5 : 64 * 1024, cramped ? 1 : 64 * 1024)) {
     fail("no room", 0);
   }
   reader.quiet = (options & 0x40) != 0;
+  reader.pair = (options & 0x10) != 0;
+  reader.pad = (options & 0x08) != 0;
   startInput(reader, "in");
 
   std::string answers;
@@ -96,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint32_t random = cutSeed * 2654435761U + 1;
   for (std::string_view rest = stream; !rest.empty();) {
     random = random * 1103515245U + 12345U;
-    std::string_view chunk = rest.substr(0, (random >> 16) % 40);
+    const std::size_t piece = (random >> 16) % 48;
+    std::string_view chunk = rest.substr(0, piece < 40 ? piece : rest.size());
     rest.remove_prefix(chunk.size());
     while (!chunk.empty()) {
       if (readerIsFull(reader)) take();
@@ -109,6 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (readerIsFull(reader)) take();
   readEnd(reader);
+  if (reader.answersSize > reader.answersCapacity ||
+      reader.messagesSize > reader.messagesCapacity) {
+    fail("output beyond its room", reader.lineCount);
+  }
   take();
 
   const std::vector<std::string_view> lines = linesOf(stream);
@@ -117,12 +135,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t rejected = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::int32_t day = lines[i].size() <= reader.maxLength ? dayOfText(lines[i]) : 0;
+    if (reader.pair) {
+      expectedAnswers += lines[i];
+      expectedAnswers += '\t';
+    }
     if (day == 0) {
       ++rejected;
       expectedAnswers += '\n';
-      if (!reader.quiet) expectedMessages += messageFor(i + 1, lines[i]);
+      if (!reader.quiet) expectedMessages += messageFor(i + 1, lines[i], reader.maxLength);
     } else {
-      expectedAnswers += std::to_string(day) + '\n';
+      char digits[8];
+      std::snprintf(digits, sizeof digits, reader.pad ? "%03d\n" : "%d\n", day);
+      expectedAnswers += digits;
     }
   }
   if (reader.lineCount != lines.size()) fail("line count differs", reader.lineCount);

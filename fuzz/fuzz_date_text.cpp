@@ -1,5 +1,6 @@
 // libFuzzer target: any argument text goes through the program's own path
-// (dayOfText: the length check, isADate, dayOfDateText) and is judged again by a reference
+// (dayOfText: the length check, isADate, dayOfDateText), and through the batch
+// filter's one-pass reading of short texts, and is judged again by a reference
 // written another way: the text read character by character, the year
 // compared by its count of significant digits instead of converted, and the
 // day counted one by one from January 1. Any disagreement traps.
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "date_text.h"
+#include "fast_path.h"
 
 namespace {
 
@@ -97,6 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   program.day = dayOfText(text);
   program.accepted = program.day != 0;
   const Verdict expected = reference(text);
+
+  // The batch filter's one-pass reading of short texts gives the same day.
+  Verdict fast;
+  fast.day = dayOfLineText(text);
+  fast.accepted = fast.day != 0;
+  if (fast.day != program.day) fail(text, "the one-pass reading differs", fast, program);
 
   if (program.accepted != expected.accepted) fail(text, "accept/reject differs", program, expected);
   if (!program.accepted) return 0;
