@@ -1,28 +1,41 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
-pid_t spawnProgram(const char* program, const std::vector<std::string>& args, int in,
-                   int out, int err) {
+namespace {
+
+pid_t spawn(const char* program, const std::vector<std::string>& args, int in, int out,
+            int err, bool groupLeader) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   const int targets[] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
   const int sources[] = {in, out, err};
   for (int i = 0; i < 3; ++i) {
     if (sources[i] >= 0) posix_spawn_file_actions_adddup2(&actions, sources[i], targets[i]);
+    if (sources[i] == closedStream) posix_spawn_file_actions_addclose(&actions, targets[i]);
   }
   // A test may ignore SIGPIPE; the programs start with it as a shell leaves it.
   posix_spawnattr_t attributes;
@@ -31,7 +44,12 @@ pid_t spawnProgram(const char* program, const std::vector<std::string>& args, in
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGDEF;
+  if (groupLeader) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
+  posix_spawnattr_setflags(&attributes, flags);
   std::vector<char*> argv{const_cast<char*>(program)};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -44,6 +62,67 @@ pid_t spawnProgram(const char* program, const std::vector<std::string>& args, in
     return -1;
   }
   return pid;
+}
+
+// Waits until the child `pid` has ended or `deadline` has come: true if it ended.
+bool awaitEndOrDeadline(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+  using namespace std::chrono;
+#ifdef SYS_pidfd_open
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd >= 0) {
+    pollfd ended{pidfd, POLLIN, 0};
+    int ready = 0;
+    do {
+      const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+      ready = poll(&ended, 1, static_cast<int>(std::max<long long>(left, 0)));
+    } while (ready < 0 && errno == EINTR);
+    close(pidfd);
+    return ready > 0;
+  }
+#endif
+  siginfo_t info{};
+  for (auto pause = microseconds(100);; pause = std::min(pause * 2, microseconds(20000))) {
+    info.si_pid = 0;
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid) {
+      return true;
+    }
+    if (steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(pause);
+  }
+}
+
+}  // namespace
+
+pid_t spawnProgram(const char* program, const std::vector<std::string>& args, int in,
+                   int out, int err) {
+  return spawn(program, args, in, out, err, false);
+}
+
+pid_t spawnGroupLeader(const char* program, const std::vector<std::string>& args, int in,
+                       int out, int err) {
+  return spawn(program, args, in, out, err, true);
+}
+
+Ending awaitEnding(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+  Ending ending;
+  if (pid <= 0) return ending;
+  if (!awaitEndOrDeadline(pid, deadline)) {
+    ending.overran = true;
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);  // in case it has not made its group yet
+  }
+  int wstatus = 0;
+  pid_t waited = -1;
+  while ((waited = waitpid(pid, &wstatus, 0)) < 0 && errno == EINTR) {
+  }
+  if (waited != pid) {
+    ADD_FAILURE() << "could not wait for process " << pid;
+    return ending;
+  }
+  if (WIFEXITED(wstatus)) ending.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) ending.signal = WTERMSIG(wstatus);
+  return ending;
 }
 
 bool isInSystemCall(pid_t pid, long number) {
@@ -117,5 +196,69 @@ Outcome runProgram(const char* program, const std::vector<std::string>& args,
   std::fclose(in);
   outcome.out = readAll(out);
   outcome.err = readAll(err);
+  return outcome;
+}
+
+std::optional<Outcome> runWithFailingClose(const char* program,
+                                           const std::vector<std::string>& args) {
+#if defined(__x86_64__)
+  constexpr unsigned arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr unsigned arch = AUDIT_ARCH_AARCH64;
+#else
+  return std::nullopt;  // no filter written for this machine
+  constexpr unsigned arch = 0;
+#endif
+  // close(1) fails with EIO; every other call goes through.
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog filterProgram{static_cast<unsigned short>(std::size(filter)), filter};
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (out == nullptr || err == nullptr || in < 0) {
+    ADD_FAILURE() << "no temporary file or /dev/null";
+    return Outcome{};
+  }
+  std::vector<char*> argv{const_cast<char*>(program)};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  // The filter is set up in the child, between fork and exec: only calls
+  // that are safe there, and a status of its own when one fails.
+  constexpr int noFilter = 99;
+  const auto deadline = std::chrono::steady_clock::now() + childTimeLimit;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    if (dup2(in, STDIN_FILENO) < 0 || dup2(fileno(out), STDOUT_FILENO) < 0 ||
+        dup2(fileno(err), STDERR_FILENO) < 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filterProgram) != 0) {
+      _exit(noFilter);
+    }
+    execv(program, argv.data());
+    _exit(127);
+  }
+  close(in);
+  if (pid > 0) setpgid(pid, pid);
+  const Ending ending = awaitEnding(pid, deadline);
+  Outcome outcome;
+  outcome.status = ending.status;
+  outcome.out = readAll(out);
+  outcome.err = readAll(err);
+  if (pid < 0) ADD_FAILURE() << "could not fork";
+  if (ending.overran) {
+    ADD_FAILURE() << program << " still running after " << childTimeLimit.count()
+                  << " s: killed";
+  }
+  if (ending.status == noFilter && outcome.err.empty()) return std::nullopt;
   return outcome;
 }

@@ -3,7 +3,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,37 @@ struct Streams {
 // The child's process id, or -1.
 pid_t spawnProgram(const char* program, const std::vector<std::string>& args, int in,
                    int out, int err);
+
+// A descriptor given as this to spawnGroupLeader is closed in the child.
+inline constexpr int closedStream = -2;
+
+// How long a child may take before it is killed: far more than any run
+// needs, so that only a program that spins or waits forever reaches it.
+inline constexpr std::chrono::seconds childTimeLimit{10};
+
+// How a child process ended.
+struct Ending {
+  int status = -1;       // its exit status, or -1 when it did not exit
+  int signal = 0;        // the signal that ended it, or 0
+  bool overran = false;  // it was still running at its deadline and was killed
+};
+
+// As spawnProgram, but the child leads a process group of its own, so that
+// it can be killed with every process it starts (a tracer's tracee, say);
+// a descriptor given as closedStream is closed in it.
+pid_t spawnGroupLeader(const char* program, const std::vector<std::string>& args, int in,
+                       int out, int err);
+
+// Waits for the child `pid`, which leads a process group of its own, until
+// `deadline`; kills the whole group if it is still running then.
+Ending awaitEnding(pid_t pid, std::chrono::steady_clock::time_point deadline);
+
+// Runs `program` with `args` to its end, within childTimeLimit, with standard
+// input /dev/null and the close of standard output failing with EIO, as
+// some file systems report a failed write only then; a seccomp filter makes
+// the close fail. Empty when the machine cannot set up the filter.
+std::optional<Outcome> runWithFailingClose(const char* program,
+                                           const std::vector<std::string>& args);
 
 // Runs `program` with `args` to its end.
 Outcome runProgram(const char* program, const std::vector<std::string>& args,
