@@ -21,58 +21,53 @@
 #include "date_text.h"
 #include "date_validation.h"
 
-// The bytes read at once from the start of a line. A line found inside the
-// window (its LF at 0 to 31) is judged from it.
-inline constexpr std::size_t windowSize = 32;
+// The bytes read at once from the start of a line, in two blocks of 16. A
+// line found inside the window (its LF at 0 to 31) is judged from it.
+inline constexpr std::size_t blockSize = 16;
+inline constexpr std::size_t windowSize = 2 * blockSize;
 
 // The texts dayOfShortText takes: every text from 7 to 22 bytes long.
 inline constexpr std::size_t shortestFastText = 7;
 inline constexpr std::size_t longestFastText = 22;
 
-// Where the bytes of a window are a LF, a digit or '0': bit i for byte i.
+// Where the bytes of a block or a window are a LF, a digit, or a digit other
+// than '0': bit i for byte i.
 struct WindowMasks {
   std::uint32_t lf = 0;
   std::uint32_t digit = 0;
-  std::uint32_t zero = 0;
+  std::uint32_t nonZero = 0;
   bool operator==(const WindowMasks&) const = default;
 };
 
-// The masks of the windowSize bytes at `window`, byte by byte, on any machine.
-// "03/01/2000\n..." -> lf bit 10, digit bits 0,1,3,4,6-9, zero bits 0,3,7-9
-inline WindowMasks classifyWindowPortable(const char* window) {
+// The masks of the blockSize bytes at `block`, byte by byte, on any machine.
+// "03/01/2000\n..." -> lf bit 10, digit bits 0,1,3,4,6-9, nonZero bits 1,4,6
+inline WindowMasks classifyBlockPortable(const char* block) {
   WindowMasks masks;
-  for (unsigned i = 0; i < windowSize; ++i) {
-    const char c = window[i];
+  for (unsigned i = 0; i < blockSize; ++i) {
+    const char c = block[i];
     masks.lf |= std::uint32_t{c == '\n'} << i;
     masks.digit |= std::uint32_t{isADigit(c)} << i;
-    masks.zero |= std::uint32_t{c == '0'} << i;
+    masks.nonZero |= std::uint32_t{isADigit(c) && c != '0'} << i;
   }
   return masks;
 }
 
 #if defined(__SSE2__)
 
-// The same masks, 16 bytes a step.
-inline WindowMasks classifyWindow(const char* window) {
-  const auto load = [window](int half) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + 16 * half));
+// The same masks, in a few steps.
+inline WindowMasks classifyBlock(const char* block) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+  const auto mask = [](__m128i test) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(test));
   };
-  const __m128i halves[2] = {load(0), load(1)};
-  const auto mask = [&halves](auto test) {
-    const auto low = static_cast<std::uint32_t>(_mm_movemask_epi8(test(halves[0])));
-    const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(test(halves[1])));
-    return low | high << 16;
+  // Each byte moved down by `first` + 128 (modulo 256): the bytes from
+  // `first` to '9' become the lowest signed bytes, below -128 + their count.
+  const auto digitsFrom = [&bytes](char first) {
+    const __m128i moved = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(first + 128)));
+    return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + ('9' + 1 - first))));
   };
-  const auto equal = [](char c) {
-    return [c](__m128i bytes) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-  };
-  // Each byte moved down by '0' + 128 (modulo 256): the digits become -128
-  // to -119, the only bytes below -118 as signed bytes.
-  const auto digit = [](__m128i bytes) {
-    const __m128i moved = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>('0' + 128)));
-    return _mm_cmplt_epi8(moved, _mm_set1_epi8(-128 + 10));
-  };
-  return {mask(equal('\n')), mask(digit), mask(equal('0'))};
+  return {mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))), mask(digitsFrom('0')),
+          mask(digitsFrom('1'))};
 }
 
 // The first LF in [from, end), or end: 16 bytes a step.
@@ -89,7 +84,7 @@ inline const char* findLineEnd(const char* from, const char* end) {
 
 #else
 
-inline WindowMasks classifyWindow(const char* window) { return classifyWindowPortable(window); }
+inline WindowMasks classifyBlock(const char* block) { return classifyBlockPortable(block); }
 
 inline const char* findLineEnd(const char* from, const char* end) {
   const void* lf = std::memchr(from, '\n', static_cast<std::size_t>(end - from));
@@ -97,6 +92,20 @@ inline const char* findLineEnd(const char* from, const char* end) {
 }
 
 #endif
+
+// Adds the masks of the second block of a window to those of the first.
+inline void addSecondBlock(WindowMasks& masks, const WindowMasks& second) {
+  masks.lf |= second.lf << blockSize;
+  masks.digit |= second.digit << blockSize;
+  masks.nonZero |= second.nonZero << blockSize;
+}
+
+// The masks of the windowSize bytes at `window`.
+inline WindowMasks classifyWindow(const char* window) {
+  WindowMasks masks = classifyBlock(window);
+  addSecondBlock(masks, classifyBlock(window + blockSize));
+  return masks;
+}
 
 // For each value that two bytes of digits can take when read as
 // (first & 15) * 10 + (second & 15), 0 to 165, in a common and in a leap year:
@@ -124,10 +133,14 @@ static_assert(monthsOfYear[1][3].daysBefore == 60 && monthsOfYear[0][2].length =
 // dayOfText, found in one pass. "03/01/2000" -> 61, "02/29/-4" -> 0
 inline std::int32_t dayOfShortText(const char* text, std::size_t length,
                                    const WindowMasks& masks) {
-  // The first eight bytes as one word, the first in the lowest byte (one
-  // load where the machine is little-endian): "mm/dd/" and a byte or two.
+  // The first eight bytes as one word, the first in the lowest byte:
+  // "mm/dd/" and a byte or two.
   std::uint64_t head = 0;
-  for (int i = 7; i >= 0; --i) head = head << 8 | static_cast<unsigned char>(text[i]);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&head, text, sizeof head);
+  } else {
+    for (int i = 7; i >= 0; --i) head = head << 8 | static_cast<unsigned char>(text[i]);
+  }
 
   // Where the fields lie: the year runs from byte 6, or 7 after a "-", to
   // the end of the text.
@@ -140,7 +153,7 @@ inline std::int32_t dayOfShortText(const char* text, std::size_t length,
 
   // A year within the bounds and not 0 has 1 to 9 significant digits, from
   // its first digit that is not '0' to its end (none at all: 31 -> below 1).
-  const std::uint32_t significantBits = yearBits & ~masks.zero;
+  const std::uint32_t significantBits = yearBits & masks.nonZero;
   const int firstSignificant = std::countr_zero(significantBits | std::uint32_t{1} << 31);
   const int significant = static_cast<int>(length) - firstSignificant;  // [-24, 16]
   const bool year = significant >= 1 && significant <= 9;

@@ -129,8 +129,12 @@ const char* answerShortLines(LineReader& reader, const char* next, const char* c
   std::uint64_t lineCount = reader.lineCount;
   for (std::size_t fit = linesThatSurelyFit(reader);
        fit != 0 && static_cast<std::size_t>(end - next) >= windowSize; --fit) {
-    const WindowMasks masks = classifyWindow(next);
-    if (masks.lf == 0) break;
+    // Most lines end in the first block; a longer one needs the second.
+    WindowMasks masks = classifyBlock(next);
+    if (masks.lf == 0) {
+      addSecondBlock(masks, classifyBlock(next + blockSize));
+      if (masks.lf == 0) break;
+    }
     const auto size = static_cast<std::size_t>(std::countr_zero(masks.lf));  // [0, 31]
     // One CR right before the LF is dropped (an empty line has none: its LF
     // is no CR).

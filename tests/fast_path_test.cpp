@@ -17,14 +17,21 @@ using namespace std::string_literals;
 const std::string notDigits = "/:-+ \0\r\n\x7f\x80\xb0\xff" "a"s;
 
 // The day the fast reading gives `text`, with the rest of its window filled
-// with `filler`, which must not change it.
+// with `filler`, which must not change it; a text that ends in the first
+// block gets the same from that block's masks alone.
 std::int32_t fastDay(const std::string& text, char filler) {
   char window[windowSize];
   std::memset(window, filler, sizeof window);
   std::memcpy(window, text.data(), text.size());
   const WindowMasks masks = classifyWindow(window);
-  EXPECT_EQ(masks, classifyWindowPortable(window));
-  return dayOfShortText(window, text.size(), masks);
+  WindowMasks portable = classifyBlockPortable(window);
+  addSecondBlock(portable, classifyBlockPortable(window + blockSize));
+  EXPECT_EQ(masks, portable);
+  const std::int32_t day = dayOfShortText(window, text.size(), masks);
+  if (text.size() < blockSize) {
+    EXPECT_EQ(dayOfShortText(window, text.size(), classifyBlock(window)), day) << text;
+  }
+  return day;
 }
 
 // Two-character fields: every text 00 to 99, and a non-digit in each place.
@@ -139,22 +146,29 @@ TEST(FastPath, DayOfLineTextTakesEveryLength) {
   }
 }
 
-// The masks of every byte in every place of a window, 16 bytes a step and
+// The masks of every byte in every place of a block, a block at once and
 // byte by byte alike.
 TEST(FastPath, ClassifiesEveryByteInEveryPlace) {
-  for (unsigned at = 0; at < windowSize; ++at) {
+  for (unsigned at = 0; at < blockSize; ++at) {
     for (int byte = 0; byte < 256; ++byte) {
-      char window[windowSize];
-      std::memset(window, 'x', sizeof window);
-      window[at] = static_cast<char>(byte);
-      const WindowMasks masks = classifyWindowPortable(window);
-      ASSERT_EQ(classifyWindow(window), masks) << "byte " << byte << " at " << at;
+      char block[blockSize];
+      std::memset(block, 'x', sizeof block);
+      block[at] = static_cast<char>(byte);
+      const WindowMasks masks = classifyBlockPortable(block);
+      ASSERT_EQ(classifyBlock(block), masks) << "byte " << byte << " at " << at;
       const std::uint32_t bit = std::uint32_t{1} << at;
       ASSERT_EQ(masks.lf, byte == '\n' ? bit : 0u) << byte;
       ASSERT_EQ(masks.digit, byte >= '0' && byte <= '9' ? bit : 0u) << byte;
-      ASSERT_EQ(masks.zero, byte == '0' ? bit : 0u) << byte;
+      ASSERT_EQ(masks.nonZero, byte >= '1' && byte <= '9' ? bit : 0u) << byte;
     }
   }
+  char window[windowSize];
+  std::memset(window, '0', sizeof window);
+  window[3] = '\n';
+  window[blockSize + 2] = '\n';
+  window[blockSize + 5] = '7';
+  const std::uint32_t digits = ~((std::uint32_t{1} << 3) | (std::uint32_t{1} << 18));
+  EXPECT_EQ(classifyWindow(window), (WindowMasks{0x0004'0008, digits, 0x0020'0000}));
 }
 
 // The first LF in every place of a block, and none, from every start.

@@ -131,6 +131,12 @@ TEST(ReadChunk, AnswersEachLine) {
        notADate(1, "\"\"", emptyLine) + notADate(2, "\"\"", emptyLine) +
            notADate(4, "\"\"", emptyLine)},
       {"a last line without LF", "03/01/2000\n12/31/2000", "61\n366\n", ""},
+      {"years that run past the first 16 bytes",
+       "12/31/-000000000000001\n02/29/00000000000004\n03/01/0000000000002001\n"
+       "12/31/-0000000000001\r\n03/01/0000000000002000\r\n02/29/0000000000002001\n"
+       "03/01/2000\n03/01/2000\n03/01/2000\n",
+       "366\n60\n60\n366\n61\n\n61\n61\n61\n",
+       notADate(6, "\"02/29/0000000000002001\"", "2001 is not a leap year: February has 28 days")},
       {"CR LF", "03/01/2000\r\n12/31/2000\r\n", "61\n366\n", ""},
       {"a last line ending in CR", "12/31/2000\r", "366\n", ""},
       {"one CR only is dropped", "03/01/2000\r\r\n", "\n", notADate(1, "\"03/01/2000\\r\"", yearNotDigits)},
