@@ -1,18 +1,34 @@
 #!/usr/bin/env bash
-# What one call of ordivex costs, as ratios: against a static C program that
-# does nothing (the floor of any process), against `date -d 2000-03-01 +%j`
-# (what a user would reach for otherwise) and against a dynamically linked
-# build of ordivex; and what the longest argument adds. Then what
-# ordivex-batch costs a line, against `wc -l` and `date -f`, the time of
-# `parallel --pipepart` beside one process, and the memory it takes.
+# What ordivex and ordivex-batch cost, each figure beside its target.
+#
+# One call of ordivex: its user-space instructions against a static C
+# program that does nothing (the floor of any process) and against a
+# dynamically linked build of ordivex, and what each byte of the longest
+# argument adds; its wall time against `date -d 2000-03-01 +%j` (what a user
+# would reach for otherwise), the no-op and the dynamic build; the wall time
+# of the longest argument against a short one.
+#
+# ordivex-batch: its instructions a line on three mixes of dates and its
+# mispredicted conditional branches a line; its wall time against `wc -l`,
+# against `parallel --pipepart` running it on every processor, and against
+# the other programs that answer a file of dates (GNU `date -f`, dateutils'
+# `dconv`), with their instructions a line beside its own; and the peak
+# memory it takes on each of its inputs, with and without --pair.
 #
 #   bash bench/compare.sh [rounds]
 #
+# rounds (default 10) is the number of rounds of the one-call timings and the
+# number of timed runs of each command in the ordivex-batch timings.
+#
 # Builds build/release/ordivex and ordivex-batch (static),
-# build/bench/ordivex-dynamic, build/bench/noop and build/bench/make_dates,
-# which writes the seeded inputs to build/bench/data once. Uses valgrind,
-# hyperfine, perf, GNU parallel and GNU time where installed (Debian packages
-# valgrind, hyperfine, linux-perf, parallel and time).
+# build/bench/ordivex-dynamic, build/bench/noop, build/bench/stdin_from
+# (bench/stdin_from.c: starts a command with a file as its standard input,
+# for hyperfine -N) and build/bench/make_dates, which writes the seeded
+# inputs to build/bench/data once (again only when bench/make_dates.cpp
+# changes). Uses valgrind, hyperfine, perf, GNU parallel, GNU time and
+# dateutils where installed (Debian packages valgrind, hyperfine, linux-perf,
+# parallel, time and dateutils), skips what is not, and prints "n/a" for a
+# figure it could not take.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-10}
@@ -30,13 +46,28 @@ if ! printf 'int main(void) { return 0; }\n' | cc -O2 -static -x c - -o build/be
   echo "cc cannot link statically: the no-op below is dynamically linked"
   printf 'int main(void) { return 0; }\n' | cc -O2 -x c - -o build/bench/noop
 fi
+cc -O2 -static bench/stdin_from.c -o build/bench/stdin_from 2>/dev/null ||
+  cc -O2 bench/stdin_from.c -o build/bench/stdin_from
+c++ -O2 -std=c++20 bench/make_dates.cpp -o build/bench/make_dates
 
 ordivex=build/release/ordivex
+batch=build/release/ordivex-batch
 dynamic=build/bench/ordivex-dynamic
 noop=build/bench/noop
+from=build/bench/stdin_from
+# The programs that also answer a file of dates, where installed.
+date=$(command -v date || true)
+dconv=$(command -v dateutils.dconv || command -v dconv || true)
 short=12/31/-1
 # The longest argument Linux passes: 131071 bytes, the same date as $short.
 long="12/31/-$(head -c 131063 /dev/zero | tr '\0' 0)1"
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+have() { command -v "$1" >/dev/null 2>&1; }
+# count N THING: "1 THING", "N THINGs".
+count() { if [ "$1" -eq 1 ]; then echo "1 $2"; else echo "$1 $2s"; fi; }
 
 # a / b printed with the format $3 (default %.3f), or "n/a" when a
 # measurement came back empty or zero.
@@ -44,157 +75,348 @@ ratio() {
   awk -v a="$1" -v b="$2" -v f="${3:-%.3f}" \
     'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf f, a / b; else printf "n/a" }'
 }
+# The median of the numbers on standard input, "n/a" among them left out.
 median() {
-  grep -v n/a | sort -g |
-    awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else printf "%.2f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+  { grep -v -e n/a -e '^$' || true; } | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else printf "%.9g\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+# A time given in seconds, rounded to what a median of a few runs can tell.
+duration() {
+  awk -v t="$1" 'BEGIN {
+    if (t + 0 <= 0) print "n/a"
+    else if (t < 0.01) printf "%.2f ms\n", t * 1000
+    else if (t < 0.1) printf "%.1f ms\n", t * 1000
+    else if (t < 1) printf "%.0f ms\n", t * 1000
+    else printf "%.2f s\n", t }'
+}
+# target VALUE <=|>= LIMIT: the target, and whether the value as printed
+# meets it.
+target() {
+  awk -v v="$1" -v op="$2" -v t="$3" 'BEGIN {
+    s = "target " op " " t
+    if (v == "n/a" || v == "") print "(" s ")"
+    else if ((op == "<=" && v + 0 <= t + 0) || (op == ">=" && v + 0 >= t + 0)) print "(" s ": met)"
+    else print "(" s ": missed)" }'
+}
+# A figure: label, value, and what follows it.
+row() { printf '  %-58s %s\n' "$1" "$2${3:+ $3}"; }
+# ratio_row LABEL A B FORMAT [TARGET_OP LIMIT]: A / B with both times.
+ratio_row() {
+  local r
+  r=$(ratio "$2" "$3" "$4")
+  row "$1" "$r" "($(duration "$2") against $(duration "$3"))${5:+ $(target "$r" "$5" "$6")}"
 }
 
-echo "ordivex: $(file -b "$ordivex" | grep -oE '(static-pie|statically|dynamically) linked')"
+echo "ordivex: $(file -b "$ordivex" | grep -oE '(static-pie|statically|dynamically) linked' || echo "linked somehow")"
+echo "ordivex-batch: $(file -b "$batch" | grep -oE '(static-pie|statically|dynamically) linked' || echo "linked somehow")"
 echo
 
-if command -v valgrind >/dev/null; then
-  # Instructions are counted, not timed: the same on every run. A fixed,
-  # empty environment keeps the C library's start-up scan of it equal.
+if have valgrind; then
+  valgrind=$(command -v valgrind)
+  # instructions [VAR=VALUE]... PROGRAM [ARG]...: the user-space instructions
+  # of one run. They are counted, not timed: the same on every run. An
+  # environment emptied but for the given variables keeps the C library's
+  # start-up scan of it equal.
   instructions() {
-    { env -i valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null || true; } |
+    local -a vars=()
+    while [[ $# -gt 0 && $1 =~ ^[A-Z_]+= ]]; do vars+=("$1"); shift; done
+    { env -i "${vars[@]}" "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null || true; } |
       sed -n 's/.*Collected : *//p'
+  }
+  # The same run's mispredicted conditional branches, from callgrind's
+  # simulation of a branch predictor (the Bcm column).
+  mispredicts() {
+    rm -f "$tmp/branches"
+    { env -i "$valgrind" --tool=callgrind --branch-sim=yes --callgrind-out-file="$tmp/branches" "$@" \
+        >/dev/null 2>&1 || true; }
+    { callgrind_annotate "$tmp/branches" 2>/dev/null || true; } | awk '
+      /^Events shown:/ { for (i = 3; i <= NF; i++) if ($i == "Bcm") col = i - 2 }
+      col && /PROGRAM TOTALS/ { gsub(/\([^)]*\)/, ""); gsub(/,/, ""); print $col; exit }'
+  }
+  # per_line A B LINES [FORMAT]: (A - B) / LINES, or "n/a".
+  per_line() {
+    awk -v a="$1" -v b="$2" -v n="$3" -v f="${4:-%.0f}" \
+      'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf f, (a - b) / n; else printf "n/a" }'
   }
   i_noop=$(instructions "$noop")
   i_ordivex=$(instructions "$ordivex" 03/01/2000)
   i_dynamic=$(instructions "$dynamic" 03/01/2000)
   i_short=$(instructions "$ordivex" "$short")
   i_long=$(instructions "$ordivex" "$long")
-  echo "user-space instructions (valgrind --tool=callgrind)"
-  printf '  %-36s %9d\n' "static no-op C program" "$i_noop"
-  printf '  %-36s %9d   %s x the no-op (target <= 1.25)\n' "ordivex 03/01/2000" "$i_ordivex" \
-    "$(ratio "$i_ordivex" "$i_noop" %.2f)"
-  printf '  %-36s %9d   %s x static ordivex\n' "dynamically linked ordivex" "$i_dynamic" \
-    "$(ratio "$i_dynamic" "$i_ordivex" %.0f)"
-  printf '  %-36s %9d\n' "ordivex $short" "$i_short"
-  printf '  %-36s %9d   %s more per added byte (target <= 24)\n' "ordivex, longest argument" \
-    "$i_long" "$(ratio $((i_long - i_short)) $((${#long} - ${#short})) %.1f)"
+  echo "ordivex, user-space instructions (valgrind --tool=callgrind, env -i)"
+  row "static no-op C program" "${i_noop:-n/a}"
+  r=$(ratio "$i_ordivex" "$i_noop" %.3f)
+  row "ordivex 03/01/2000" "${i_ordivex:-n/a}" "= $r x the no-op $(target "$r" "<=" 1.02)"
+  row "dynamically linked ordivex 03/01/2000" "${i_dynamic:-n/a}" "= $(ratio "$i_dynamic" "$i_ordivex" %.1f) x static ordivex"
+  row "ordivex $short" "${i_short:-n/a}"
+  r=$(ratio $((${i_long:-0} - ${i_short:-0})) $((${#long} - ${#short})) %.1f)
+  [ -n "$i_long" ] && [ -n "$i_short" ] || r=n/a
+  row "ordivex, longest argument (${#long} bytes)" "${i_long:-n/a}" "= $r more per added byte $(target "$r" "<=" 24)"
 else
   echo "valgrind not installed: no instruction counts"
 fi
 echo
 
-if command -v hyperfine >/dev/null; then
-  # Each round times every command in turn; a ratio is taken within a round,
-  # and the median over rounds is reported, so that drift in the machine's
-  # speed falls on both sides of each ratio.
-  csv=$(mktemp)
-  trap 'rm -f "$csv"' EXIT
-  declare -a r_date r_noop r_dynamic
+# hyperfine_medians CSV [OPTION]... COMMAND...: runs hyperfine -N and prints
+# the median time of each command, in seconds, one a line in their order;
+# nothing when hyperfine fails.
+hyperfine_medians() {
+  local csv=$1
+  shift
+  if hyperfine -N --style none --export-csv "$csv" "$@" >/dev/null 2>&1; then
+    tail -n +2 "$csv" | awk -F, '{ print $4 }'
+  fi
+}
+
+if have hyperfine; then
+  # Each round times every command in turn, 200 runs each; the median of
+  # each command's medians over the rounds is reported, and the ratio of
+  # those, so that drift in the machine's speed falls alike on both sides.
+  declare -a t_ordivex=() t_date=() t_noop=() t_dynamic=()
   for ((r = 0; r < rounds; r++)); do
-    hyperfine -N --style none --warmup 20 --runs 200 --export-csv "$csv" \
-      "$ordivex 03/01/2000" "date -d 2000-03-01 +%j" "$noop" "$dynamic 03/01/2000" >/dev/null 2>&1
-    mapfile -t m < <(tail -n +2 "$csv" | cut -d, -f4)
-    r_date+=("$(ratio "${m[0]}" "${m[1]}")")
-    r_noop+=("$(ratio "${m[0]}" "${m[2]}")")
-    r_dynamic+=("$(ratio "${m[3]}" "${m[0]}")")
+    mapfile -t m < <(hyperfine_medians "$tmp/oneshot.csv" --warmup 20 --runs 200 \
+      "$ordivex 03/01/2000" "date -d 2000-03-01 +%j" "$noop" "$dynamic 03/01/2000")
+    t_ordivex+=("${m[0]:-n/a}") t_date+=("${m[1]:-n/a}") t_noop+=("${m[2]:-n/a}") t_dynamic+=("${m[3]:-n/a}")
   done
-  echo "wall time (hyperfine -N, median time ratio over $rounds rounds of 200 runs each)"
-  printf '  %-36s %s (target <= 0.7)\n' "ordivex / date" "$(printf '%s\n' "${r_date[@]}" | median)"
-  printf '  %-36s %s\n' "ordivex / static no-op" "$(printf '%s\n' "${r_noop[@]}" | median)"
-  printf '  %-36s %s\n' "dynamically linked / static ordivex" "$(printf '%s\n' "${r_dynamic[@]}" | median)"
-  printf '  %-36s %s ms\n' "ordivex 03/01/2000, last round" "$(awk -v s="${m[0]}" 'BEGIN { printf "%.2f", s * 1000 }')"
+  m_ordivex=$(printf '%s\n' "${t_ordivex[@]}" | median)
+  m_date=$(printf '%s\n' "${t_date[@]}" | median)
+  m_noop=$(printf '%s\n' "${t_noop[@]}" | median)
+  m_dynamic=$(printf '%s\n' "${t_dynamic[@]}" | median)
+  echo "ordivex, wall time (hyperfine -N, 200 runs a round; ratio of the medians over $(count "$rounds" round))"
+  ratio_row "ordivex 03/01/2000 / date -d 2000-03-01 +%j" "$m_ordivex" "$m_date" %.2f "<=" 0.7
+  ratio_row "ordivex 03/01/2000 / static no-op" "$m_ordivex" "$m_noop" %.2f
+  ratio_row "dynamically linked / static ordivex" "$m_dynamic" "$m_ordivex" %.1f
 else
   echo "hyperfine not installed: no wall times"
 fi
+echo
 
 # An argument of 131071 bytes cannot go through hyperfine's own command line,
 # and a shell loop spends more on copying it than the program does, so the
 # longest argument is timed with perf stat, which starts the program itself.
-echo
-if command -v perf >/dev/null; then
+if have perf && perf stat -e task-clock true >/dev/null 2>&1; then
   elapsed() {
-    perf stat -e task-clock -r 200 "$ordivex" "$1" 2>&1 >/dev/null |
-      awk '/seconds time elapsed/ { print $1 }'
+    { perf stat -e task-clock -r 200 "$ordivex" "$1" 2>&1 >/dev/null || true; } |
+      awk '/seconds time elapsed/ { print $1; found = 1 } END { if (!found) print "n/a" }'
   }
-  declare -a r_long
+  declare -a t_short=() t_long=()
   for ((r = 0; r < rounds; r++)); do
-    t_short=$(elapsed "$short")
-    t_long=$(elapsed "$long")
-    r_long+=("$(ratio "$t_long" "$t_short")")
+    t_short+=("$(elapsed "$short")")
+    t_long+=("$(elapsed "$long")")
   done
-  echo "wall time of the longest argument (perf stat -r 200, median ratio over $rounds rounds)"
-  printf '  %-36s %s (%s against %s ms in the last round)\n' "longest argument / $short" \
-    "$(printf '%s\n' "${r_long[@]}" | median)" \
-    "$(awk -v t="$t_long" 'BEGIN { printf "%.2f", t * 1000 }')" \
-    "$(awk -v t="$t_short" 'BEGIN { printf "%.2f", t * 1000 }')"
+  echo "ordivex, wall time of the longest argument (perf stat -r 200: the mean of each round;"
+  echo "ratio of the medians of those means over $(count "$rounds" round))"
+  ratio_row "longest argument (${#long} bytes) / $short" \
+    "$(printf '%s\n' "${t_long[@]}" | median)" "$(printf '%s\n' "${t_short[@]}" | median)" %.2f
 else
-  echo "perf not installed (Debian package linux-perf): no wall time for the longest argument"
+  echo "perf not installed or not allowed to count (Debian package linux-perf): no wall time for the longest argument"
 fi
-
-# ordivex-batch: the same seeded inputs on every machine.
 echo
-batch=build/release/ordivex-batch
+
+# ordivex-batch: the same seeded inputs on every machine, written once. A
+# file's name says its kind and length; a change to the generator writes
+# them again.
 data=build/bench/data
 mkdir -p "$data"
-c++ -O2 -std=c++20 bench/make_dates.cpp -o build/bench/make_dates
-[ -s "$data/mixed.txt" ] || build/bench/make_dates mixed 10000000 >"$data/mixed.txt"
-[ -s "$data/modern.txt" ] || build/bench/make_dates modern 1000000 >"$data/modern.txt"
-[ -s "$data/long.txt" ] || build/bench/make_dates long 200 300000 >"$data/long.txt"
-[ -s "$data/empty-lines.txt" ] || head -c 20000000 /dev/zero | tr '\0' '\n' >"$data/empty-lines.txt"
-head -n 200000 "$data/mixed.txt" >"$data/slice.txt"
-build/bench/make_dates wide 200000 >"$data/wide-slice.txt"
+generated=(mixed-10000000.txt mixed-200000.txt wide-200000.txt modern-200000.txt peers-1000000.txt
+  peers-20000.txt long-200x300000.txt empty-lines-20000000.txt)
+if ! cmp -s bench/make_dates.cpp "$data/make_dates.cpp"; then
+  for f in "${generated[@]}"; do rm -f "$data/$f"; done
+  cp bench/make_dates.cpp "$data/make_dates.cpp"
+fi
+# generate NAME COMMAND...: the command's output as $data/NAME, unless there.
+generate() {
+  local file=$data/$1
+  shift
+  [ -s "$file" ] && return
+  "$@" >"$file.part"
+  mv "$file.part" "$file"
+}
+generate mixed-10000000.txt build/bench/make_dates mixed 10000000
+generate mixed-200000.txt build/bench/make_dates mixed 200000
+generate wide-200000.txt build/bench/make_dates wide 200000
+generate modern-200000.txt build/bench/make_dates modern 200000
+generate peers-1000000.txt build/bench/make_dates peers 1000000
+generate peers-20000.txt build/bench/make_dates peers 20000
+generate long-200x300000.txt build/bench/make_dates long 200 300000
+generate empty-lines-20000000.txt sh -c 'head -c 20000000 /dev/zero | tr "\0" "\n"'
 : >"$data/empty.txt"
-echo "ordivex-batch inputs: 10,000,000 mixed lines, 1,000,000 dates of 1900..2100, 200 lines of"
-echo "300,000 bytes, 20,000,000 empty lines; 200,000 lines of each mix for instruction counts"
+mixed=$data/mixed-10000000.txt
+peers=$data/peers-1000000.txt
+echo "ordivex-batch inputs in $data (bench/make_dates.cpp):"
+echo "  mixed: 10,000,000 lines, most of them dates of the years -3000..3000, 8 % of any year, 2 % no date"
+echo "  wide: 200,000 lines as mixed, but 33 % of the years of any size, most of them nine digits"
+echo "  modern: 200,000 dates of the years 1900..2100"
+echo "  peers: 1,000,000 dates of the years 1601..4095 that date -f and dconv take too"
+echo "  200 lines of 300,000 bytes; 20,000,000 empty lines"
+echo
 
-# A time in seconds, rounded to what a median of a few runs can tell.
-seconds() { awk -v t="$1" 'BEGIN { if (t + 0 <= 0) print "n/a"; else if (t < 1) printf "%.0f ms", t * 1000; else printf "%.2f s", t }'; }
-
-if command -v valgrind >/dev/null; then
+if have valgrind; then
   i_empty=$(instructions "$batch" "$data/empty.txt")
-  i_slice=$(instructions "$batch" "$data/slice.txt")
-  i_wide=$(instructions "$batch" "$data/wide-slice.txt")
-  echo "user-space instructions a line (valgrind --tool=callgrind, less an empty input)"
-  printf '  %-44s %6s   (target <= 500)\n' "mixed: 8 % of the years of any size" \
-    "$(ratio $((i_slice - i_empty)) 200000 %.0f)"
-  printf '  %-44s %6s   (target <= 500)\n' "wide: 33 % of the years of any size" \
-    "$(ratio $((i_wide - i_empty)) 200000 %.0f)"
+  i_mixed=$(instructions "$batch" "$data/mixed-200000.txt")
+  i_wide=$(instructions "$batch" "$data/wide-200000.txt")
+  i_modern=$(instructions "$batch" "$data/modern-200000.txt")
+  echo "ordivex-batch, user-space instructions a line (valgrind --tool=callgrind, env -i;"
+  echo "200,000 lines of each mix, less the run on an empty input)"
+  r=$(per_line "$i_mixed" "$i_empty" 200000)
+  row "mixed: 8 % of the years of any size" "$r" "$(target "$r" "<=" 160)"
+  r=$(per_line "$i_wide" "$i_empty" 200000)
+  row "wide: 33 % of the years of any size" "$r" "$(target "$r" "<=" 180)"
+  r=$(per_line "$i_modern" "$i_empty" 200000)
+  row "modern: the years 1900..2100" "$r" "$(target "$r" "<=" 140)"
+  if have callgrind_annotate; then
+    b_empty=$(mispredicts "$batch" "$data/empty.txt")
+    b_mixed=$(mispredicts "$batch" "$data/mixed-200000.txt")
+    echo "ordivex-batch, mispredicted conditional branches a line (callgrind --branch-sim=yes,"
+    echo "Bcm, env -i; 200,000 mixed lines less the run on an empty input)"
+    r=$(per_line "$b_mixed" "$b_empty" 200000 %.3f)
+    row "mixed" "$r" "$(target "$r" "<=" 0.5)"
+  else
+    echo "callgrind_annotate not found: no mispredicted branches"
+  fi
+  echo
 fi
 
-if command -v hyperfine >/dev/null; then
-  # The median time of one command.
-  median_of() {
-    hyperfine -N -i --style none --export-csv "$csv" "$@" >/dev/null 2>&1
-    tail -n +2 "$csv" | cut -d, -f4
-  }
-  echo "wall time (hyperfine -N, medians)"
-  t_batch=$(median_of --warmup 3 --runs 20 "$batch $data/mixed.txt")
-  t_wc=$(median_of --warmup 3 --runs 20 "wc -l $data/mixed.txt")
-  printf '  %-44s %s (%s against %s) (target <= 20)\n' "10,000,000 lines, ordivex-batch / wc -l" \
-    "$(ratio "$t_batch" "$t_wc" %.1f)" "$(seconds "$t_batch")" "$(seconds "$t_wc")"
-  # date takes seconds, ordivex-batch hundredths: each gets the runs it
-  # needs for a steady median.
-  t_date=$(median_of --warmup 1 --runs 5 "date -f $data/modern.txt +%j")
-  t_modern=$(median_of --warmup 3 --runs 40 "$batch $data/modern.txt")
-  printf '  %-44s %s (%s against %s) (target >= 50)\n' "1,000,000 dates, date -f / ordivex-batch" \
-    "$(ratio "$t_date" "$t_modern" %.0f)" "$(seconds "$t_date")" "$(seconds "$t_modern")"
-  if command -v parallel >/dev/null; then
+if have hyperfine; then
+  # One hyperfine run a comparison, every command in it timed $rounds times
+  # after a warm-up run, so that a change in the machine's speed falls on the
+  # commands alike; medians, and the ratio of the medians.
+  timed=(-i --warmup 1 --runs "$rounds")
+  echo "ordivex-batch, wall time (hyperfine -N; medians of $(count "$rounds" run), one hyperfine run a comparison)"
+  cmds=("$batch $mixed" "wc -l $mixed")
+  if have parallel; then
     # The file cut into one part a processor, each part answered by its own
     # ordivex-batch, the answers put back in order.
-    t_parallel=$(median_of --warmup 1 --runs 10 \
-      "parallel --pipepart --block -1 -a $data/mixed.txt -k $PWD/$batch")
-    printf '  %-44s %s against %s for one process\n' "10,000,000 lines, parallel --pipepart -k" \
-      "$(seconds "$t_parallel")" "$(seconds "$t_batch")"
+    cmds+=("parallel --pipepart --block -1 -a $mixed -k $PWD/$batch")
+  fi
+  mapfile -t m < <(hyperfine_medians "$tmp/batch.csv" "${timed[@]}" "${cmds[@]}")
+  ratio_row "10,000,000 mixed lines, ordivex-batch / wc -l" "${m[0]:-}" "${m[1]:-}" %.1f "<=" 5
+  if have parallel; then
+    row "the same, parallel --pipepart -k, $(nproc) processes" "$(duration "${m[2]:-}")" \
+      "against $(duration "${m[0]:-}") for one process"
   else
     echo "  GNU parallel not installed (Debian package parallel): no time for it"
   fi
+
+  # date and dconv against ordivex-batch on dates that each of them takes.
+  # dconv reads dates only from standard input, and hyperfine -N cannot
+  # redirect it, so every command of this comparison is started by the same
+  # static build/bench/stdin_from, which opens the file as its standard input
+  # and executes the command (a shell would cost each of them more). Each
+  # pays the same start; that start is also given on its own, as the no-op
+  # behind stdin_from less the no-op, and taken off in a second set of ratios.
+  # ordivex-batch writes its days as three digits, as the others do.
+  echo "1,000,000 dates of the years 1601..4095, each program reading them from its standard"
+  echo "input as stdin_from FILE COMMAND, in one hyperfine run with TZ unset but where given"
+  # peer_ok COMMAND...: says so when the command does not answer every line
+  # of the file without complaint.
+  peer_ok() {
+    local lines status=0
+    lines=$("$@" <"$peers" 2>/dev/null | wc -l) || status=$?
+    if [ "$status" -ne 0 ] || [ "$lines" -ne 1000000 ]; then
+      echo "  $*: $lines lines of 1,000,000 answered, status $status; timed all the same"
+    fi
+  }
+  # Each command with its label, the format of its ratio and its target.
+  cmds=("$from $peers $batch --pad" "$noop" "$from $peers $noop")
+  labels=() formats=() limits=()
+  if [ -n "$date" ]; then
+    peer_ok env TZ=UTC "$date" -f - +%j
+    cmds+=("$from $peers TZ=UTC $date -f - +%j")
+    labels+=("TZ=UTC date -f - +%j") formats+=(%.0f) limits+=(">= 80")
+  else
+    echo "  date not installed: no time for it"
+  fi
+  if [ -n "$dconv" ]; then
+    peer_ok "$dconv" -i %m/%d/%Y -f %j
+    cmds+=("$from $peers $dconv -i %m/%d/%Y -f %j")
+    labels+=("$(basename "$dconv") -i %m/%d/%Y -f %j") formats+=(%.1f) limits+=(">= 15")
+  else
+    echo "  dateutils not installed (Debian package dateutils): no time for dconv"
+  fi
+  if [ -n "$date" ]; then
+    cmds+=("$from $peers $date -f - +%j")
+    labels+=("date -f - +%j, TZ unset") formats+=(%.0f) limits+=("")
+  fi
+  mapfile -t m < <(unset TZ; hyperfine_medians "$tmp/peers.csv" "${timed[@]}" "${cmds[@]}")
+  for ((i = 0; i < ${#labels[@]}; i++)); do
+    # shellcheck disable=SC2086 # the target's operator and limit, or nothing
+    ratio_row "${labels[i]} / ordivex-batch --pad" "${m[i + 3]:-}" "${m[0]:-}" "${formats[i]}" ${limits[i]}
+  done
+  start=$(awk -v w="${m[2]:-}" -v n="${m[1]:-}" 'BEGIN { if (n + 0 > 0 && w + 0 > n + 0) printf "%.9g", w - n }')
+  echo "  the same ratios, less stdin_from's own start (stdin_from FILE no-op, less the no-op:" \
+    "$(duration "${start:-0}"))"
+  for ((i = 0; i < ${#labels[@]}; i++)); do
+    r=$(awk -v a="${m[i + 3]:-}" -v b="${m[0]:-}" -v w="${start:-}" -v f="${formats[i]}" \
+      'BEGIN { if (a + 0 > 0 && b - w > 0 && w != "") printf f, (a - w) / (b - w); else printf "n/a" }')
+    row "  ${labels[i]}" "$r"
+  done
+  if [ -n "$date" ]; then
+    echo "  (with TZ unset, date asks the kernel about /etc/localtime again for every line, a"
+    echo "  stat call each, to see whether the local time zone changed; TZ=UTC spares it that)"
+  fi
+  echo
+fi
+
+if have valgrind; then
+  # The same comparison in instructions, on the first 20,000 of those dates.
+  slice=$data/peers-20000.txt
+  echo "instructions a line on 20,000 of those dates (valgrind --tool=callgrind, env -i;"
+  echo "less each program's run on an empty input)"
+  i_batch=$(per_line "$(instructions "$batch" --pad "$slice")" "$(instructions "$batch" --pad "$data/empty.txt")" 20000)
+  row "ordivex-batch --pad" "$i_batch"
+  # peer_row LABEL [VAR=VALUE]... PROGRAM [ARG]...: the program's
+  # instructions a line on the slice less those on an empty input. An
+  # argument FILE stands for the input; without one, the input is the
+  # program's standard input.
+  peer_row() {
+    local label=$1 input on_slice on_empty r
+    shift
+    for input in "$slice" "$data/empty.txt"; do
+      local -a args=()
+      local arg named=no
+      for arg in "$@"; do
+        if [ "$arg" = FILE ]; then args+=("$input") named=yes; else args+=("$arg"); fi
+      done
+      if [ $named = yes ]; then
+        r=$(instructions "${args[@]}" </dev/null)
+      else
+        r=$(instructions "${args[@]}" <"$input")
+      fi
+      if [ "$input" = "$slice" ]; then on_slice=$r; else on_empty=$r; fi
+    done
+    r=$(per_line "$on_slice" "$on_empty" 20000)
+    row "$label" "$r" "= $(ratio "$r" "$i_batch" %.0f) x ordivex-batch"
+  }
+  if [ -n "$date" ]; then peer_row "TZ=UTC date -f FILE +%j" TZ=UTC "$date" -f FILE +%j; fi
+  if [ -n "$dconv" ]; then peer_row "$(basename "$dconv") -i %m/%d/%Y -f %j" "$dconv" -i %m/%d/%Y -f %j; fi
+  if [ -n "$date" ]; then peer_row "date -f FILE +%j, TZ unset" "$date" -f FILE +%j; fi
+  echo
 fi
 
 if [ -x /usr/bin/time ]; then
-  peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
-  echo "peak memory, KiB (/usr/bin/time -f %M; target <= 2048)"
-  printf '  %-44s %s\n' "10,000,000 mixed lines" "$(peak "$batch" "$data/mixed.txt")"
-  printf '  %-44s %s\n' "20,000,000 empty lines, each a message" "$(peak "$batch" "$data/empty-lines.txt")"
-  printf '  %-44s %s\n' "200 lines of 300,000 bytes" "$(peak "$batch" "$data/long.txt")"
-  printf '  %-44s %s\n' "one 200 MB line without LF, from a pipe" \
-    "$(head -c 200000000 /dev/zero | tr '\0' 7 | peak "$batch")"
-  printf '  %-44s %s\n' "100,000,000 lines from a pipe" \
-    "$(yes 03/01/2000 | head -n 100000000 | peak "$batch")"
+  # The peak resident size of the process, in KiB; "n/a" when time says none.
+  peak() {
+    { /usr/bin/time -f 'peak %M' "$@" 2>&1 >/dev/null || true; } |
+      awk '/^peak [0-9]+$/ { v = $2 } END { print v ? v : "n/a" }'
+  }
+  # peak_row LABEL [OPTION]... [FILE]: one row of the table below.
+  peak_row() {
+    local label=$1 v
+    shift
+    v=$(peak "$batch" "$@")
+    row "$label" "$v" "$(target "$v" "<=" 2048)"
+  }
+  echo "ordivex-batch, peak memory in KiB (/usr/bin/time -f %M)"
+  peak_row "10,000,000 mixed lines" "$mixed"
+  peak_row "the same, --pair" --pair "$mixed"
+  peak_row "1,000,000 dates of the years 1601..4095" "$peers"
+  peak_row "200,000 lines of the wide mix" "$data/wide-200000.txt"
+  peak_row "20,000,000 empty lines, each a message" "$data/empty-lines-20000000.txt"
+  peak_row "200 lines of 300,000 bytes" "$data/long-200x300000.txt"
+  peak_row "one 200 MB line without LF, from a pipe" < <(head -c 200000000 /dev/zero | tr '\0' 7)
+  peak_row "the same, --pair" --pair < <(head -c 200000000 /dev/zero | tr '\0' 7)
+  peak_row "100,000,000 lines from a pipe" < <(yes 03/01/2000 | head -n 100000000)
 else
   echo "GNU time not installed (Debian package time): no peak memory"
 fi

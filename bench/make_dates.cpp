@@ -4,8 +4,15 @@
 //                        of any year, a few lines that are no date
 //   make_dates wide N    N lines as mixed, but a third of them dates of any
 //                        year, most of which have nine digits
-//   make_dates modern N  N dates of the years 1900..2100, which date -f reads too
+//   make_dates modern N  N dates of the years 1900..2100
+//   make_dates peers N   N dates of the years 1601..4095 that the Gregorian
+//                        calendar has too (no February 29 in 1700, 1800,
+//                        1900, 2100, ...), so that date -f and dateutils'
+//                        dconv -i %m/%d/%Y take every one of them
 //   make_dates long N L  N lines of L digits each, no date
+//
+// Every kind draws from the same seeded sequence, so the first lines of a
+// longer run are a shorter run of the same kind.
 
 #include <cstdint>
 #include <cstdio>
@@ -30,9 +37,12 @@ long long between(long long low, long long high) {
   return low + static_cast<long long>(next() % static_cast<std::uint64_t>(high - low + 1));
 }
 
-void putDate(long long year) {
+// A date of the year; with gregorian, February 29 only in the years that
+// both calendars make leap years.
+void putDate(long long year, bool gregorian = false) {
   const int month = static_cast<int>(between(1, 12));
-  const bool leap = year > 0 ? year % 4 == 0 : (-year) % 4 == 1;
+  bool leap = year > 0 ? year % 4 == 0 : (-year) % 4 == 1;
+  if (gregorian && year % 100 == 0 && year % 400 != 0) leap = false;
   const int lengths[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const int day = static_cast<int>(between(1, lengths[month - 1]));
   std::printf("%02d/%02d/%lld\n", month, day, year);
@@ -49,12 +59,16 @@ long long nonzeroYear(long long low, long long high) {
 int main(int argc, char* argv[]) {
   const long long count = argc > 2 ? std::atoll(argv[2]) : 0;
   if (argc < 3 || count < 0) {
-    std::fprintf(stderr, "usage: make_dates mixed|wide|modern N | make_dates long N LENGTH\n");
+    std::fprintf(stderr, "usage: make_dates mixed|wide|modern|peers N | make_dates long N LENGTH\n");
     return 2;
   }
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   const std::string kind = argv[1];
+  if (kind != "mixed" && kind != "wide" && kind != "modern" && kind != "peers" && kind != "long") {
+    std::fprintf(stderr, "make_dates: unknown kind: %s\n", argv[1]);
+    return 2;
+  }
   if (kind == "long") {
     const std::string line(argc > 3 ? static_cast<std::size_t>(std::atoll(argv[3])) : 0, '7');
     for (long long i = 0; i < count; ++i) std::printf("%s\n", line.c_str());
@@ -63,6 +77,10 @@ int main(int argc, char* argv[]) {
   for (long long i = 0; i < count; ++i) {
     if (kind == "modern") {
       putDate(between(1900, 2100));
+      continue;
+    }
+    if (kind == "peers") {
+      putDate(between(1601, 4095), true);
       continue;
     }
     // Out of 100 lines: dates of the years -3000..3000, dates of any year,
