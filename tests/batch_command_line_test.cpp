@@ -4,13 +4,9 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -62,26 +58,6 @@ std::string notADate(const std::string& name, int line, const std::string& shown
 }
 
 const std::string notTheForm = "not of the form mm/dd/year, with two-digit month and day";
-
-std::string fileContent(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A directory of its own for the files of one test, removed afterwards.
-struct Scratch {
-  std::string dir;
-  Scratch() {
-    char pattern[] = "/tmp/ordivex-batch-test-XXXXXX";
-    dir = mkdtemp(pattern) != nullptr ? pattern : "";
-  }
-  ~Scratch() { std::system(("rm -rf '" + dir + "'").c_str()); }
-  std::string file(const std::string& name, const std::string& content) const {
-    const std::string path = dir + "/" + name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-  }
-};
 
 // Names the first line where `got` differs from `expected`, if any.
 void expectSameLines(const char* what, const std::vector<std::string>& got,
@@ -641,52 +617,6 @@ TEST(BatchCommandLine, AReadErrorIsNotTheEnd) {
   EXPECT_EQ(exitStatusOf(pid), 2);
   EXPECT_EQ(readAll(out), "61\n366\n");
   EXPECT_EQ(readAll(err), "ordivex-batch: standard input: Connection reset by peer\n");
-}
-
-// Some file systems report a failed write only when the file is closed. A
-// seccomp filter makes the close of standard output fail so.
-TEST(BatchCommandLine, AFailedCloseOfStandardOutputIsAWriteError) {
-#if defined(__x86_64__)
-  constexpr unsigned arch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-  constexpr unsigned arch = AUDIT_ARCH_AARCH64;
-#else
-  GTEST_SKIP() << "no seccomp filter written for this machine";
-  constexpr unsigned arch = 0;
-#endif
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  ASSERT_TRUE(out != nullptr && err != nullptr);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    const int in = open("/dev/null", O_RDONLY);
-    if (in < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(fileno(out), STDOUT_FILENO) < 0 ||
-        dup2(fileno(err), STDERR_FILENO) < 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-      _exit(99);
-    }
-    char* argv[] = {const_cast<char*>(ORDIVEX_BATCH_PROGRAM), nullptr};
-    execv(ORDIVEX_BATCH_PROGRAM, argv);
-    _exit(98);
-  }
-  const int status = exitStatusOf(pid);
-  ASSERT_NE(status, 99) << "could not set up the filter";
-  EXPECT_EQ(status, 2);
-  EXPECT_EQ(readAll(out), "");
-  EXPECT_EQ(readAll(err), "ordivex-batch: write error: Input/output error\n");
 }
 
 // A terminal signals the end of input once, with ^D at the start of a line;

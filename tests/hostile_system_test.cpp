@@ -54,32 +54,6 @@ std::string repeated(const std::string& text, std::size_t times) {
   return all;
 }
 
-std::string fileContent(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A directory of its own for the files of one test, removed afterwards. Its
-// path has no symbolic link in it, as a descriptor's path shows it.
-struct Scratch {
-  std::string dir;
-  Scratch() {
-    char pattern[] = "/tmp/ordivex-hostile-XXXXXX";
-    char resolved[PATH_MAX];
-    if (mkdtemp(pattern) != nullptr && realpath(pattern, resolved) != nullptr) dir = resolved;
-    if (dir.empty()) ADD_FAILURE() << "no scratch directory";
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
-  }
-  std::string file(const std::string& name, const std::string& content) const {
-    const std::string path = dir + "/" + name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-  }
-};
-
 // How a run ended, as the tests compare it: "exit 2", "signal 6", or
 // "killed after 10 s" for a program that was still running.
 std::string endingOf(const Ending& ending) {
@@ -464,6 +438,7 @@ TEST(HostileSystem, AFailedCloseOfStandardOutputIsReported) {
        "ordivex-batch: write error: Input/output error\n", 2},
       {ORDIVEX_BATCH_PROGRAM, {"--version"}, "ordivex-batch 1.0.0\n",
        "ordivex-batch: write error: Input/output error\n", 2},
+      {ORDIVEX_BATCH_PROGRAM, {}, "", "ordivex-batch: write error: Input/output error\n", 2},
   };
   for (const auto& c : cases) {
     const std::string what = std::string(c.program) + (c.args.empty() ? "" : " " + c.args[0]);

@@ -16,10 +16,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -261,4 +263,27 @@ std::optional<Outcome> runWithFailingClose(const char* program,
   }
   if (ending.status == noFilter && outcome.err.empty()) return std::nullopt;
   return outcome;
+}
+
+std::string fileContent(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Scratch::Scratch() {
+  char pattern[] = "/tmp/ordivex-test-XXXXXX";
+  char resolved[PATH_MAX];
+  if (mkdtemp(pattern) != nullptr && realpath(pattern, resolved) != nullptr) dir = resolved;
+  if (dir.empty()) ADD_FAILURE() << "no scratch directory";
+}
+
+Scratch::~Scratch() {
+  std::error_code ignored;
+  if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+}
+
+std::string Scratch::file(const std::string& name, const std::string& content) const {
+  const std::string path = dir + "/" + name;
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
 }

@@ -83,3 +83,19 @@ std::FILE* fileHolding(const std::string& content);
 
 // What a stream opened by tmpfile holds, from its start; closes it.
 std::string readAll(std::FILE* file);
+
+// What the file at `path` holds; empty when it cannot be read.
+std::string fileContent(const std::string& path);
+
+// A directory of its own for the files of one test, removed afterwards. Its
+// path has no symbolic link in it, as a descriptor's path shows it.
+struct Scratch {
+  std::string dir;
+  Scratch();
+  ~Scratch();
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  // Writes `content` to the file `name` in the directory; returns its path.
+  std::string file(const std::string& name, const std::string& content) const;
+};
+
