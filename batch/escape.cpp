@@ -15,9 +15,8 @@ char* putHex(char* out, unsigned char byte) {
 }
 
 // The length of the valid UTF-8 sequence at the start of `text`, of a
-// character that is no control (C1 is U+0080 to U+009F), or 0. ASCII is left
-// to the caller. Overlong forms, surrogates and code points above U+10FFFF
-// are not valid.
+// character that is shown as it is, or 0. ASCII is left to the caller.
+// Overlong forms, surrogates and code points above U+10FFFF are not valid.
 std::size_t printableSequence(std::string_view text) {
   const auto byte = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
@@ -43,8 +42,15 @@ std::size_t printableSequence(std::string_view text) {
   const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
   const bool valid = point >= smallest[size] && point <= 0x10ffff &&
                      !(point >= 0xd800 && point <= 0xdfff);
+  // C1 controls, and the invisible characters that reorder or hide text:
+  // the bidirectional marks, embeddings, overrides and isolates, zero-width
+  // spaces and joiners, the line and paragraph separators, the byte-order mark.
   const bool control = point <= 0x9f;
-  return valid && !control ? size : 0;
+  const bool invisible = point == 0x061c || (point >= 0x200b && point <= 0x200f) ||
+                         (point >= 0x2028 && point <= 0x202e) ||
+                         (point >= 0x2060 && point <= 0x206f) || point == 0xfeff ||
+                         (point >= 0xfff9 && point <= 0xfffb);
+  return valid && !control && !invisible ? size : 0;
 }
 
 }  // namespace

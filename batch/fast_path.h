@@ -2,7 +2,8 @@
 // in one pass over a window of 32 bytes, with no branch that depends on its
 // bytes. It gives what dayOfText gives on every text it takes (7 to 22 bytes,
 // which holds mm/dd/year and mm/dd/-year with years of up to 16 characters);
-// the tests prove that on the whole of that domain. The calendar's rules come
+// a test checks that on every month and day text crossed with years of every
+// length, sign, residue and bound, and the fuzz targets on whatever they find. The calendar's rules come
 // from calendar.h, as they do for the validators.
 #pragma once
 

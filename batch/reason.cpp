@@ -26,9 +26,10 @@ constexpr std::string_view monthNames[] = {
 char* putDayReason(char* out, std::string_view dayText, std::int32_t year, std::int32_t month,
                    bool yearIsNegative) {
   if (!isADigit(dayText[0]) || !isADigit(dayText[1])) return put(out, "the day is not two digits");
-  if (fieldValue(dayText) == 0) return put(out, "there is no day 00");
+  const std::int32_t day = fieldValue(dayText);
+  if (day == 0) return put(out, "there is no day 00");
   const bool leap = isALeapYear(year, yearIsNegative);
-  if (month == 2 && !leap) {
+  if (month == 2 && day == 29 && !leap) {
     out = putNumber(out, year);
     out = put(out, " is not a leap year: February has 28 days");
     if (yearIsNegative) out = put(out, "; before year 1 the leap years are -1, -5, -9, ...");

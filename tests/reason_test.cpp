@@ -56,7 +56,8 @@ TEST(Reason, NamesTheFirstRuleTheTextBreaks) {
       {"01/32/2000", "January has 31 days"},
       {"02/30/2000", "February has 29 days"},
       {"02/29/2001", "2001 is not a leap year: February has 28 days"},
-      {"02/30/0000002001", "2001 is not a leap year: February has 28 days"},
+      {"02/30/0000002001", "February has 28 days"},
+      {"02/31/-4", "February has 28 days"},
       {"02/29/-4", "-4 is not a leap year: February has 28 days; "
                    "before year 1 the leap years are -1, -5, -9, ..."},
   };
