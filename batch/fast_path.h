@@ -3,8 +3,11 @@
 // bytes. It gives what dayOfText gives on every text it takes (7 to 22 bytes,
 // which holds mm/dd/year and mm/dd/-year with years of up to 16 characters);
 // a test checks that on every month and day text crossed with years of every
-// length, sign, residue and bound, and the fuzz targets on whatever they find. The calendar's rules come
-// from calendar.h, as they do for the validators.
+// length, sign, residue and bound, and the fuzz targets on whatever they
+// find. Runs of the commonest lines, "mm/dd/yyyy" with years 1000 to 9999,
+// are read faster still, off their bytes alone; a test checks those on every
+// month and day text crossed with every residue of the year. The calendar's
+// rules come from calendar.h, as they do for the validators.
 #pragma once
 
 #include <array>
@@ -129,19 +132,147 @@ inline constexpr auto monthsOfYear = [] {
 static_assert(monthsOfYear[1][3].daysBefore == 60 && monthsOfYear[0][2].length == 28 &&
               monthsOfYear[1][13].length == 0 && monthsOfYear[0][0].length == 0);
 
+// The first eight bytes of `text` as one word, the first in the lowest byte.
+inline std::uint64_t firstEightBytes(const char* text) {
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, text, sizeof word);
+  } else {
+    for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(text[i]);
+  }
+  return word;
+}
+
+// The day of the year of the month and day whose digits are bytes 0, 1 and
+// 3, 4 of `head` (the first bytes of "mm/dd/"), in a leap or a common year;
+// 0 when there is no such day. What the bytes hold besides digits changes
+// nothing. ("03/01/20", leap) -> 61, ("02/29/20", common) -> 0
+inline std::int32_t dayOfMonthAndDay(std::uint64_t head, bool leap) {
+  // Month and day, both at once: tens * 10 + units lands in bytes 0 and 3.
+  const std::uint64_t fields = head & 0x0f'0f00'0f0f;
+  const std::uint64_t values = fields * 10 + (fields >> 8);
+  const MonthOfYear& month = monthsOfYear[leap][values & 0xff];  // [0, 165]
+  const auto day = static_cast<std::int32_t>(values >> 24 & 0xff);  // [0, 165]
+  const bool dayInMonth =
+      static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(month.length);
+  return dayInMonth ? month.daysBefore + day : 0;  // [0, 366]
+}
+
+// The commonest line, "mm/dd/yyyy" with a year of four digits from 1000 to
+// 9999, read off its bytes alone: the lowest and the highest byte allowed in
+// each place of the line and of the bytes after it, for a line that ends in
+// LF and for one that ends in CR LF. Every text of this shape is in the
+// calendar's bounds, so only the month, the day and the leap year decide it.
+inline constexpr std::size_t commonTextSize = 10;
+struct LineShape {
+  alignas(16) unsigned char lowest[blockSize];
+  alignas(16) unsigned char highest[blockSize];
+};
+inline constexpr LineShape commonLineShapes[2] = {
+    {{'0', '0', '/', '0', '0', '/', '1', '0', '0', '0', '\n', 0, 0, 0, 0, 0},
+     {'9', '9', '/', '9', '9', '/', '9', '9', '9', '9', '\n', 255, 255, 255, 255, 255}},
+    {{'0', '0', '/', '0', '0', '/', '1', '0', '0', '0', '\r', '\n', 0, 0, 0, 0},
+     {'9', '9', '/', '9', '9', '/', '9', '9', '9', '9', '\r', '\n', 255, 255, 255, 255}}};
+
+// Whether the blockSize bytes at `block` have the shape, byte by byte, on
+// any machine.
+inline bool hasShapePortable(const char* block, const LineShape& shape) {
+  bool fits = true;
+  for (unsigned i = 0; i < blockSize; ++i) {
+    const auto byte = static_cast<unsigned char>(block[i]);
+    fits &= byte >= shape.lowest[i] && byte <= shape.highest[i];
+  }
+  return fits;
+}
+
+// Lines of the commonest shape are judged commonRun at a time, when that
+// many of them follow each other with the same ending. A look for such a
+// run reads commonRunBytes bytes from the start of its first line.
+inline constexpr std::size_t commonRun = 4;
+inline constexpr std::size_t commonRunBytes = (commonRun - 1) * (commonTextSize + 2) + blockSize;
+
+// Whether commonRun lines of the shape start at `bytes`, each `lineSize`
+// bytes long, byte by byte, on any machine.
+inline bool isCommonRunPortable(const char* bytes, std::size_t lineSize, const LineShape& shape) {
+  bool all = true;
+  for (std::size_t i = 0; i < commonRun; ++i) all &= hasShapePortable(bytes + i * lineSize, shape);
+  return all;
+}
+
+#if defined(__SSE2__)
+
+// Where the blockSize bytes at `block` have the shape: each byte held
+// between its lowest and highest is itself.
+inline __m128i bytesInShape(const char* block, const LineShape& shape) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+  const __m128i lowest = _mm_load_si128(reinterpret_cast<const __m128i*>(shape.lowest));
+  const __m128i highest = _mm_load_si128(reinterpret_cast<const __m128i*>(shape.highest));
+  const __m128i held = _mm_max_epu8(_mm_min_epu8(bytes, highest), lowest);
+  return _mm_cmpeq_epi8(held, bytes);
+}
+
+// The same as hasShapePortable, in a few steps.
+inline bool hasShape(const char* block, const LineShape& shape) {
+  return _mm_movemask_epi8(bytesInShape(block, shape)) == 0xffff;
+}
+
+// The same as isCommonRunPortable, in a few steps.
+inline bool isCommonRun(const char* bytes, std::size_t lineSize, const LineShape& shape) {
+  __m128i all = bytesInShape(bytes, shape);
+  for (std::size_t i = 1; i < commonRun; ++i) {
+    all = _mm_and_si128(all, bytesInShape(bytes + i * lineSize, shape));
+  }
+  return _mm_movemask_epi8(all) == 0xffff;
+}
+
+#else
+
+inline bool hasShape(const char* block, const LineShape& shape) {
+  return hasShapePortable(block, shape);
+}
+
+inline bool isCommonRun(const char* bytes, std::size_t lineSize, const LineShape& shape) {
+  return isCommonRunPortable(bytes, lineSize, shape);
+}
+
+#endif
+
+// The size of the line at the start of `block`, its LF included, when it is
+// of the commonest shape: 11, or 12 with a CR before the LF; else 0.
+// "03/01/2000\n..." -> 11, "03/01/2000\r\n.." -> 12, "03/01/0200\n..." -> 0
+inline std::size_t commonLineSize(const char* block) {
+  if (hasShape(block, commonLineShapes[0])) return commonTextSize + 1;
+  if (hasShape(block, commonLineShapes[1])) return commonTextSize + 2;
+  return 0;
+}
+
+// The size of each line, its LF included, when commonRun lines of the
+// commonest shape with the same ending start at `bytes` (commonRunBytes
+// long): 11, or 12 with CR LF; else 0.
+// "03/01/2000\n" four times -> 11; three times, then "3/1/2000\n" -> 0
+inline std::size_t commonRunLineSize(const char* bytes) {
+  const bool crlf = bytes[commonTextSize] == '\r';
+  const std::size_t lineSize = commonTextSize + 1 + crlf;
+  return isCommonRun(bytes, lineSize, commonLineShapes[crlf]) ? lineSize : 0;
+}
+
+// The day of the year of a text of the commonest shape, as dayOfText gives
+// it: "03/01/2000" -> 61, "02/29/2001" -> 0
+inline std::int32_t dayOfCommonText(const char* text) {
+  // The year modulo 4 from its last two digits (10 is 2 modulo 4, and the
+  // digits' codes 0x30 to 0x39 are their values modulo 4).
+  const auto tens = static_cast<std::uint32_t>(static_cast<unsigned char>(text[8]));
+  const auto last = static_cast<std::uint32_t>(static_cast<unsigned char>(text[9]));
+  const auto yearModFour = static_cast<std::int32_t>((last + 2 * tens) & 3);  // [0, 3]
+  return dayOfMonthAndDay(firstEightBytes(text), isALeapYear(yearModFour, false));
+}
+
 // The day of the year of the text of `length` bytes (7 to 22) at the start of
 // a window whose masks are `masks`, or 0 when it is no date: the same as
 // dayOfText, found in one pass. "03/01/2000" -> 61, "02/29/-4" -> 0
 inline std::int32_t dayOfShortText(const char* text, std::size_t length,
                                    const WindowMasks& masks) {
-  // The first eight bytes as one word, the first in the lowest byte:
-  // "mm/dd/" and a byte or two.
-  std::uint64_t head = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&head, text, sizeof head);
-  } else {
-    for (int i = 7; i >= 0; --i) head = head << 8 | static_cast<unsigned char>(text[i]);
-  }
+  const std::uint64_t head = firstEightBytes(text);  // "mm/dd/" and a byte or two
 
   // Where the fields lie: the year runs from byte 6, or 7 after a "-", to
   // the end of the text.
@@ -168,16 +299,9 @@ inline std::int32_t dayOfShortText(const char* text, std::size_t length,
   const auto yearModFour = static_cast<std::int32_t>((last + 2 * tens) & 3);  // [0, 3]
   const bool leap = isALeapYear(negative ? -yearModFour : yearModFour, negative);
 
-  // Month and day, both at once: tens * 10 + units lands in bytes 0 and 3.
-  // Their values only count once their digits are known.
-  const std::uint64_t fields = head & 0x0f'0f00'0f0f;
-  const std::uint64_t values = fields * 10 + (fields >> 8);
-  const MonthOfYear& month = monthsOfYear[leap][values & 0xff];  // [0, 165]
-  const auto day = static_cast<std::int32_t>(values >> 24 & 0xff);  // [0, 165]
-  const bool dayInMonth =
-      static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(month.length);
-  const bool valid = layout & digits & year & dayInMonth;
-  return valid ? month.daysBefore + day : 0;  // [0, 366]
+  // The day only counts once its digits are known.
+  const std::int32_t day = dayOfMonthAndDay(head, leap);  // [0, 366]
+  return layout & digits & year ? day : 0;
 }
 
 // The day of the year of any text, as dayOfText gives it, through the fast
@@ -186,5 +310,9 @@ inline std::int32_t dayOfLineText(std::string_view text) {
   if (text.size() - shortestFastText > longestFastText - shortestFastText) return dayOfText(text);
   char window[windowSize] = {};
   std::memcpy(window, text.data(), text.size());
+  window[text.size()] = '\n';  // as the line ends in the reader
+  if (text.size() == commonTextSize && commonLineSize(window) == commonTextSize + 1) {
+    return dayOfCommonText(window);
+  }
   return dayOfShortText(window, text.size(), classifyWindow(window));
 }

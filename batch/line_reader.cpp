@@ -115,6 +115,10 @@ void answerLine(LineReader& reader, std::string_view line, std::uint64_t length)
   putAnswer(reader, day, line, length);
 }
 
+// After a look for a run of lines of the commonest shape that found none,
+// the lines answered one at a time before the next look.
+constexpr std::size_t linesBetweenLooks = 8;
+
 // Answers the lines that lie whole in [next, end), each shorter than a
 // window with a window's bytes after its start, while they surely fit; a
 // line is found and judged in one pass. Returns where it stopped: at the
@@ -127,8 +131,37 @@ const char* answerShortLines(LineReader& reader, const char* next, const char* c
   char* const answers = reader.answers.get();
   char* out = answers + reader.answersSize;
   std::uint64_t lineCount = reader.lineCount;
-  for (std::size_t fit = linesThatSurelyFit(reader);
-       fit != 0 && static_cast<std::size_t>(end - next) >= windowSize; --fit) {
+  const bool commonTextFits = commonTextSize <= maxLength;
+  // Stores the answer of a line, and for no date its message.
+  const auto store = [&](std::int32_t day, const char* line, std::size_t length) {
+    ++lineCount;
+    const AnswerText& answer = answerTexts[day];
+    std::memcpy(out, answer.text, answerSlot);
+    out += answer.size;
+    if (day == 0) {
+      reader.lineCount = lineCount;
+      reject(reader, {line, length}, length);
+    }
+  };
+  std::size_t fit = linesThatSurelyFit(reader);
+  // Lines answered one at a time before the next look for a run: after a
+  // look that found none, a few, so that mixed lines seldom pay for it.
+  std::size_t linesBeforeLook = commonTextFits ? 0 : SIZE_MAX;
+  while (fit != 0 && static_cast<std::size_t>(end - next) >= windowSize) {
+    // A run of lines of the commonest shape, judged off their bytes alone.
+    if (linesBeforeLook == 0 && fit >= commonRun &&
+        static_cast<std::size_t>(end - next) >= commonRunBytes) {
+      if (const std::size_t lineSize = commonRunLineSize(next); lineSize != 0) {
+        for (std::size_t i = 0; i < commonRun; ++i) {
+          store(dayOfCommonText(next), next, commonTextSize);
+          next += lineSize;
+        }
+        fit -= commonRun;
+        continue;
+      }
+      linesBeforeLook = linesBetweenLooks;
+    }
+    linesBeforeLook -= linesBeforeLook != 0;
     // Most lines end in the first block; a longer one needs the second.
     WindowMasks masks = classifyBlock(next);
     if (masks.lf == 0) {
@@ -145,15 +178,9 @@ const char* answerShortLines(LineReader& reader, const char* next, const char* c
     } else if (length <= maxLength) {
       day = dayOfText({next, length});
     }
-    ++lineCount;
-    const AnswerText& answer = answerTexts[day];
-    std::memcpy(out, answer.text, answerSlot);
-    out += answer.size;
-    if (day == 0) {
-      reader.lineCount = lineCount;
-      reject(reader, {next, length}, length);
-    }
+    store(day, next, length);
     next += size + 1;
+    --fit;
   }
   reader.lineCount = lineCount;
   reader.answersSize = static_cast<std::size_t>(out - answers);

@@ -146,6 +146,142 @@ TEST(FastPath, DayOfLineTextTakesEveryLength) {
   }
 }
 
+// The commonest shape takes exactly its bytes: every byte value in each place
+// of a line that ends in LF, of one that ends in CR LF, and of the bytes
+// after them, on the one path and byte by byte alike.
+TEST(FastPath, CommonShapeTakesExactlyItsBytes) {
+  for (const std::string line : {"03/01/2000\n", "03/01/2000\r\n"}) {
+    for (unsigned at = 0; at < blockSize; ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        char block[blockSize];
+        std::memset(block, 'x', sizeof block);
+        std::memcpy(block, line.data(), line.size());
+        block[at] = static_cast<char>(byte);
+        const bool digit = byte >= '0' && byte <= '9';
+        std::size_t expected = line.size();  // the line, unless the byte breaks it
+        if (at == 2 || at == 5) {
+          if (byte != '/') expected = 0;
+        } else if (at == 6) {
+          if (!digit || byte == '0') expected = 0;
+        } else if (at < 10) {
+          if (!digit) expected = 0;
+        } else if (at == 10 && line.size() == 11) {
+          if (byte != '\n') expected = 0;
+        } else if (at == 10) {
+          expected = byte == '\r' ? 12 : byte == '\n' ? 11 : 0;
+        } else if (at == 11 && line.size() == 12) {
+          if (byte != '\n') expected = 0;
+        }
+        ASSERT_EQ(commonLineSize(block), expected)
+            << "byte " << byte << " at " << at << " of a line of " << line.size();
+        for (const LineShape& shape : commonLineShapes) {
+          ASSERT_EQ(hasShape(block, shape), hasShapePortable(block, shape))
+              << "byte " << byte << " at " << at;
+        }
+      }
+    }
+  }
+}
+
+// On its whole shape the commonest line gets what dayOfText gives: every
+// month and day text 00 to 99, crossed with years that end in every two
+// digits (every residue modulo 4, with either parity of the tens) after
+// each first digit.
+TEST(FastPath, CommonTextGivesWhatDayOfTextGives) {
+  std::vector<std::string> years;
+  for (char first = '1'; first <= '9'; ++first) {
+    for (char tens = '0'; tens <= '9'; ++tens) {
+      for (char units = '0'; units <= '9'; ++units) {
+        if (first == '1' || first == '9' || tens == units) {
+          years.push_back({first, first == '9' ? '9' : '0', tens, units});
+        }
+      }
+    }
+  }
+  std::size_t dates = 0;
+  for (const std::string& year : years) {
+    for (char monthTens = '0'; monthTens <= '9'; ++monthTens) {
+      for (char monthUnits = '0'; monthUnits <= '9'; ++monthUnits) {
+        for (char dayTens = '0'; dayTens <= '9'; ++dayTens) {
+          for (char dayUnits = '0'; dayUnits <= '9'; ++dayUnits) {
+            const std::string text =
+                std::string{monthTens, monthUnits, '/', dayTens, dayUnits, '/'} + year;
+            char block[blockSize];
+            std::memset(block, '7', sizeof block);
+            std::memcpy(block, text.data(), text.size());
+            block[commonTextSize] = '\n';
+            ASSERT_EQ(commonLineSize(block), commonTextSize + 1) << text;
+            const std::int32_t expected = dayOfText(text);
+            ASSERT_EQ(dayOfCommonText(block), expected) << text;
+            ASSERT_EQ(dayOfLineText(text), expected) << text;
+            dates += expected != 0 ? 1 : 0;
+          }
+        }
+      }
+    }
+  }
+  // Every day of each of the 270 years: 200 years 10tu and 99tu, 25 of them
+  // leap years, and 70 years d0tt, of which d000, d044 and d088 are.
+  EXPECT_EQ(years.size(), 270u);
+  EXPECT_EQ(dates, 270u * 365 + 25 + 25 + 7 * 3);
+}
+
+// Runs of the commonest lines: four with the same ending, and no run when a
+// line of them is of another shape or ends otherwise.
+TEST(FastPath, FindsRunsOfTheCommonestLines) {
+  const std::string lf = "03/01/2000\n";
+  const std::string crlf = "12/31/1999\r\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::size_t lineSize;
+  } cases[] = {
+      {"four ending in LF", lf + lf + lf + lf, 11},
+      {"four ending in CR LF", crlf + crlf + crlf + crlf, 12},
+      {"no dates, but the shape", "02/30/2001\n13/01/1000\n00/00/9999\n99/99/1000\n", 11},
+      {"the last ends otherwise", lf + lf + lf + crlf, 0},
+      {"the first ends otherwise", crlf + lf + lf + lf, 0},
+      {"the second ends otherwise", crlf + lf + crlf + crlf, 0},
+      {"the third is shorter", lf + lf + "3/01/2000\n" + lf, 0},
+      {"the fourth has a longer year", lf + lf + lf + "03/01/20000\n", 0},
+      {"the second has a negative year", lf + "03/01/-200\n" + lf + lf, 0},
+      {"the fourth has year 0", lf + lf + lf + "03/01/0000\n", 0},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = c.bytes;
+    bytes.resize(commonRunBytes, '\n');
+    EXPECT_EQ(commonRunLineSize(bytes.data()), c.lineSize) << c.what;
+  }
+  // Every byte value in every place of a run, which fits only where each of
+  // its lines does on its own.
+  for (const std::string& line : {lf, crlf}) {
+    std::string run;
+    for (std::size_t i = 0; i < commonRun; ++i) run += line;
+    run.resize(commonRunBytes, 'x');
+    for (std::size_t at = 0; at < commonRunBytes; ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string bytes = run;
+        bytes[at] = static_cast<char>(byte);
+        bool each = true;
+        for (std::size_t i = 0; i < commonRun; ++i) {
+          each &= commonLineSize(bytes.data() + i * line.size()) == line.size();
+        }
+        // A LF in place of the first CR makes lines of another size.
+        const std::size_t lineSize = at == commonTextSize && byte == '\n' ? 11 : line.size();
+        if (lineSize != line.size()) each = false;
+        ASSERT_EQ(commonRunLineSize(bytes.data()), each ? lineSize : 0)
+            << "byte " << byte << " at " << at << " of lines of " << line.size();
+        for (const std::size_t size : {std::size_t{11}, std::size_t{12}}) {
+          const LineShape& shape = commonLineShapes[size - 11];
+          ASSERT_EQ(isCommonRun(bytes.data(), size, shape),
+                    isCommonRunPortable(bytes.data(), size, shape))
+              << "byte " << byte << " at " << at;
+        }
+      }
+    }
+  }
+}
+
 // The masks of every byte in every place of a block, a block at once and
 // byte by byte alike.
 TEST(FastPath, ClassifiesEveryByteInEveryPlace) {

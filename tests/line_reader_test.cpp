@@ -162,6 +162,70 @@ TEST(ReadChunk, AnswersEachLine) {
   }
 }
 
+// Lines of the commonest shape, "mm/dd/yyyy" with LF or CR LF, are answered
+// a run at a time where enough of them follow each other: dates and no
+// dates among them, runs broken by other lines and other endings, and the
+// same answers however the stream is cut, with little room, and when such a
+// line is longer than a date may be.
+TEST(ReadChunk, AnswersRunsOfTheCommonestLines) {
+  const struct {
+    std::string line;
+    std::string answer;
+    std::string reason;  // for no date
+  } lines[] = {
+      {"03/01/2000\n", "61", ""},
+      {"02/29/1900\n", "60", ""},
+      {"02/29/2001\n", "", "2001 is not a leap year: February has 28 days"},
+      {"12/31/9999\n", "365", ""},
+      {"01/01/1000\n", "1", ""},
+      {"13/01/2004\n", "", "there is no month 13"},
+      {"12/31/1004\n", "366", ""},
+      {"02/29/2004\r\n", "60", ""},
+      {"12/31/2003\r\n", "365", ""},
+      {"00/01/2000\r\n", "", "there is no month 00"},
+      {"04/31/2020\r\n", "", "April has 30 days"},
+      {"09/09/1999\r\n", "252", ""},
+      {"03/01/-200\n", "60", ""},  // -197 and -201 are leap years
+      {"02/30/2000\n", "", "February has 29 days"},
+      {"10/10/2010\n", "283", ""},
+      {"12/31/1900\r\n", "366", ""},
+      {"07/04/1776\n", "186", ""},
+      {"06/30/2024\n", "182", ""},
+  };
+  // The lines three times over, so that runs start at every kind of line.
+  std::string input;
+  Read expected;
+  int number = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& l : lines) {
+      input += l.line;
+      expected.answers += l.answer + "\n";
+      ++number;
+      if (l.answer.empty()) {
+        expected.messages += notADate(number, "\"" + l.line.substr(0, 10) + "\"", l.reason);
+        ++expected.rejected;
+      }
+    }
+  }
+  ASSERT_EQ(readWhole(input), expected);
+  ReadSetup cramped;
+  cramped.answerRoom = 3;
+  cramped.messageRoom = 1;
+  for (std::size_t i = 0; i <= input.size(); ++i) {
+    ASSERT_EQ(readInPieces(input, {i}), expected) << "cut at " << i;
+    ASSERT_EQ(readInPieces(input, {i}, cramped), expected) << "cut at " << i << ", little room";
+    for (std::size_t j = i; j <= input.size(); j += 31) {
+      ASSERT_EQ(readInPieces(input, {i, j}), expected) << "cut at " << i << " and " << j;
+    }
+  }
+  // Lines of at most 9 bytes: no line here is a date.
+  ReadSetup nineBytes;
+  nineBytes.maxLength = 9;
+  nineBytes.quiet = true;
+  EXPECT_EQ(readWhole(input, nineBytes), (Read{std::string(3 * std::size(lines), '\n'), "",
+                                              3 * std::size(lines)}));
+}
+
 TEST(ReadChunk, QuietCountsWithoutMessages) {
   ReadSetup quiet;
   quiet.quiet = true;
