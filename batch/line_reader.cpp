@@ -115,9 +115,9 @@ void answerLine(LineReader& reader, std::string_view line, std::uint64_t length)
   putAnswer(reader, day, line, length);
 }
 
-// After a look for a run of lines of the commonest shape that found none,
-// the lines answered one at a time before the next look.
-constexpr std::size_t linesBetweenLooks = 8;
+// After looks for a run of lines of the commonest shape that found none,
+// the most lines answered one at a time before the next look.
+constexpr std::size_t mostLinesBetweenLooks = 63;
 
 // Answers the lines that lie whole in [next, end), each shorter than a
 // window with a window's bytes after its start, while they surely fit; a
@@ -144,9 +144,11 @@ const char* answerShortLines(LineReader& reader, const char* next, const char* c
     }
   };
   std::size_t fit = linesThatSurelyFit(reader);
-  // Lines answered one at a time before the next look for a run: after a
-  // look that found none, a few, so that mixed lines seldom pay for it.
+  // Lines answered one at a time before the next look for a run: none after
+  // a run, and after a look that found none twice as many as after the last
+  // one, up to a bound, so that mixed lines seldom pay for the looks.
   std::size_t linesBeforeLook = commonTextFits ? 0 : SIZE_MAX;
+  std::size_t linesBetweenLooks = 0;
   while (fit != 0 && static_cast<std::size_t>(end - next) >= windowSize) {
     // A run of lines of the commonest shape, judged off their bytes alone.
     if (linesBeforeLook == 0 && fit >= commonRun &&
@@ -157,8 +159,10 @@ const char* answerShortLines(LineReader& reader, const char* next, const char* c
           next += lineSize;
         }
         fit -= commonRun;
+        linesBetweenLooks = 0;
         continue;
       }
+      linesBetweenLooks = std::min(2 * linesBetweenLooks + 1, mostLinesBetweenLooks);
       linesBeforeLook = linesBetweenLooks;
     }
     linesBeforeLook -= linesBeforeLook != 0;
