@@ -147,12 +147,12 @@ const char* answerShortLines(LineReader& reader, const char* next, const char* c
   // Lines answered one at a time before the next look for a run: none after
   // a run, and after a look that found none twice as many as after the last
   // one, up to a bound, so that mixed lines seldom pay for the looks.
-  std::size_t linesBeforeLook = commonTextFits ? 0 : SIZE_MAX;
+  std::size_t linesBeforeLook = 0;
   std::size_t linesBetweenLooks = 0;
   while (fit != 0 && static_cast<std::size_t>(end - next) >= windowSize) {
     // A run of lines of the commonest shape, judged off their bytes alone.
     if (linesBeforeLook == 0 && fit >= commonRun &&
-        static_cast<std::size_t>(end - next) >= commonRunBytes) {
+        static_cast<std::size_t>(end - next) >= commonRunBytes && commonTextFits) {
       if (const std::size_t lineSize = commonRunLineSize(next); lineSize != 0) {
         for (std::size_t i = 0; i < commonRun; ++i) {
           store(dayOfCommonText(next), next, commonTextSize);

@@ -208,12 +208,31 @@ TEST(ReadChunk, AnswersRunsOfTheCommonestLines) {
     }
   }
   ASSERT_EQ(readWhole(input), expected);
+  // Room for one line at a time; for four to seven answers, so that runs
+  // fill it exactly or do not fit; and for four to seven messages.
   ReadSetup cramped;
   cramped.answerRoom = 3;
   cramped.messageRoom = 1;
+  std::vector<ReadSetup> rooms = {cramped};
+  const struct {
+    std::size_t answerRoom;  // with 8 bytes an answer and 10 kept free
+    std::size_t lines;
+  } fits[] = {{22, 4}, {30, 5}, {46, 7}};
+  for (const auto& fit : fits) {
+    ReadSetup answers;
+    answers.answerRoom = fit.answerRoom;
+    rooms.push_back(answers);
+    ReadSetup messages;  // the first message slot comes on top of the room
+    messages.messageRoom = (fit.lines - 1) * (2 + messageSizeBesidesName);
+    rooms.push_back(messages);
+  }
   for (std::size_t i = 0; i <= input.size(); ++i) {
     ASSERT_EQ(readInPieces(input, {i}), expected) << "cut at " << i;
-    ASSERT_EQ(readInPieces(input, {i}, cramped), expected) << "cut at " << i << ", little room";
+    for (const ReadSetup& room : rooms) {
+      ASSERT_EQ(readInPieces(input, {i}, room), expected)
+          << "cut at " << i << ", room for " << room.answerRoom << " bytes of answers and "
+          << room.messageRoom << " of messages";
+    }
     for (std::size_t j = i; j <= input.size(); j += 31) {
       ASSERT_EQ(readInPieces(input, {i, j}), expected) << "cut at " << i << " and " << j;
     }
@@ -332,16 +351,32 @@ TEST(ReadChunk, PairsEachLineWithItsAnswer) {
 // The reader stops taking lines once its output is full, and never writes
 // past the room it took.
 TEST(ReadChunk, StopsWhenFull) {
-  LineReader reader;
-  ASSERT_TRUE(reserveRoom(reader, 2, 8, 64 * 1024));
-  startInput(reader, "in");
-  const std::string input = "03/01/2000\n12/31/2000\n12/31/1900\n01/01/2000\n";
-  const std::size_t taken = readChunk(reader, input);
-  EXPECT_EQ(taken, 33u);  // three lines: "61\n366\n366\n" is 11 bytes
-  EXPECT_TRUE(readerIsFull(reader));
-  EXPECT_EQ(std::string(reader.answers.get(), reader.answersSize), "61\n366\n366\n");
-  EXPECT_LE(reader.answersSize, reader.answersCapacity);
-  EXPECT_EQ(readChunk(reader, std::string_view(input).substr(taken)), 0u);
+  std::string sameDay;  // long enough for runs of four lines
+  for (int i = 0; i < 20; ++i) sameDay += "12/31/2000\n";
+  std::string elevenAnswers;
+  for (int i = 0; i < 11; ++i) elevenAnswers += "366\n";
+  const struct {
+    std::size_t answerRoom;  // 10 bytes more are kept, and 8 stay free
+    std::string input;
+    std::size_t taken;
+    std::string answers;
+  } cases[] = {
+      // three lines: "61\n366\n366\n" is 11 bytes
+      {8, "03/01/2000\n12/31/2000\n12/31/1900\n01/01/2000\n", 33, "61\n366\n366\n"},
+      // eleven answers of 4 bytes leave 6 of 50
+      {40, sameDay, 11 * 11, elevenAnswers},
+  };
+  for (const auto& c : cases) {
+    LineReader reader;
+    ASSERT_TRUE(reserveRoom(reader, 2, c.answerRoom, 64 * 1024));
+    startInput(reader, "in");
+    const std::size_t taken = readChunk(reader, c.input);
+    EXPECT_EQ(taken, c.taken) << c.answerRoom;
+    EXPECT_TRUE(readerIsFull(reader));
+    EXPECT_EQ(std::string(reader.answers.get(), reader.answersSize), c.answers);
+    EXPECT_LE(reader.answersSize, reader.answersCapacity);
+    EXPECT_EQ(readChunk(reader, std::string_view(c.input).substr(taken)), 0u);
+  }
 }
 
 // Once its room is taken, reading allocates nothing, whatever the lines:
