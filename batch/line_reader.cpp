@@ -121,8 +121,9 @@ constexpr std::size_t mostLinesBetweenLooks = 63;
 
 // Answers the lines that lie whole in [next, end), each shorter than a
 // window with a window's bytes after its start, while they surely fit; a
-// line is found and judged in one pass. Returns where it stopped: at the
-// end, at a line it leaves to readLine, or when the reader may be full.
+// line is found and judged in one pass, and runs of the commonest lines four
+// at a time. Returns where it stopped: at the end, at a line it leaves to
+// readLine, or when the reader may be full.
 const char* answerShortLines(LineReader& reader, const char* next, const char* const end) {
   // The loop's state stays in registers: the answers are written through a
   // char pointer, which the compiler must assume could change the reader.
