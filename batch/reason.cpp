@@ -6,13 +6,10 @@
 
 #include "calendar.h"
 #include "date_validation.h"
+#include "escape.h"
+#include "output_room.h"
 
 namespace {
-
-char* put(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
-}
 
 template <typename Number>
 char* putNumber(char* out, Number number) {
@@ -27,9 +24,11 @@ constexpr std::string_view monthNames[] = {
 // it, the last rule a text that is no date can break.
 char* putDayReason(char* out, std::string_view dayText, std::int32_t year, std::int32_t month,
                    bool yearIsNegative) {
-  if (!isADigit(dayText[0]) || !isADigit(dayText[1])) return put(out, "the day is not two digits");
+  if (!isADigit(dayText[0]) || !isADigit(dayText[dayText.size() - 1])) {
+    return put(out, "the day is not two digits");
+  }
   const std::int32_t day = fieldValue(dayText);
-  if (day == 0) return put(out, "there is no day 00");
+  if (day == 0) return put(put(out, "there is no day "), dayText);
   const bool leap = isALeapYear(year, yearIsNegative);
   if (month == 2 && day == 29 && !leap) {
     out = putNumber(out, year);
@@ -43,21 +42,68 @@ char* putDayReason(char* out, std::string_view dayText, std::int32_t year, std::
   return put(out, " days");
 }
 
-}  // namespace
+// Why a year text that isAYear rejects is no year.
+char* putYearReason(char* out, std::string_view yearText) {
+  if (!isANumeral(yearText)) return put(out, "the year is not digits after an optional minus");
+  if (fieldValue(yearText) == 0) return put(out, "there is no year 0");
+  return putNumber(put(putNumber(put(out, "years run from "), minYear), " to "), maxYear);
+}
 
-char* putReason(char* out, std::string_view text, TextKind kind) {
+// Why a text is no date for what it holds whatever its layout, a NUL byte
+// or nothing at all; nullptr where neither is so. "" -> "an empty line"
+char* putTextReason(char* out, std::string_view text, TextKind kind) {
   const std::string_view what = kind == TextKind::line ? "line" : "field";
   if (std::memchr(text.data(), '\0', text.size()) != nullptr) {
     return put(put(out, "a NUL byte in the "), what);
   }
   if (text.empty()) return put(put(out, "an empty "), what);
+  return nullptr;
+}
+
+// What each part of a format stands for, in a reason.
+std::string_view nameOf(FormatPart part) {
+  switch (part) {
+    case FormatPart::year: return "the year";
+    case FormatPart::day: return "the day";
+    case FormatPart::literal: return "";
+    default: return "the month";
+  }
+}
+
+// Why a text breaks the piece of a format that `match` names.
+char* putMissReason(char* out, const FormatMatch& match, const DateFormat& format) {
+  const FormatPiece& piece = format.pieces[match.piece];
+  switch (match.miss) {
+    case FormatMiss::digits:
+      out = put(put(out, nameOf(piece.part)), " is not ");
+      if (piece.part == FormatPart::year) {
+        return put(out, piece.fixedWidth ? "four digits" : "digits after an optional minus");
+      }
+      return put(out, piece.fixedWidth ? "two digits" : "one or two digits");
+    case FormatMiss::name:
+      return put(out, piece.part == FormatPart::monthName
+                          ? "the month is not an English month's name"
+                          : "the month is not an English month's first three letters");
+    case FormatMiss::literal:
+      out = putShownName(put(out, "no \""), format.literalOf(piece));
+      if (match.piece == 0) return put(out, "\" at the start");
+      return put(put(out, "\" after "), nameOf(format.pieces[match.piece - 1].part));
+    case FormatMiss::rest:
+    case FormatMiss::none:
+      break;
+  }
+  out = put(out, "the text goes on after ");
+  if (piece.part != FormatPart::literal) return put(out, nameOf(piece.part));
+  return put(putShownName(put(out, "\""), format.literalOf(piece)), "\"");
+}
+
+}  // namespace
+
+char* putReason(char* out, std::string_view text, TextKind kind) {
+  if (char* const end = putTextReason(out, text, kind)) return end;
   if (!hasDateLayout(text)) return put(out, "not of the form mm/dd/year, with two-digit month and day");
   const std::string_view yearText = yearTextOf(text);
-  if (!isAYear(yearText)) {
-    if (!isANumeral(yearText)) return put(out, "the year is not digits after an optional minus");
-    if (fieldValue(yearText) == 0) return put(out, "there is no year 0");
-    return putNumber(put(putNumber(put(out, "years run from "), minYear), " to "), maxYear);
-  }
+  if (!isAYear(yearText)) return putYearReason(out, yearText);
   const std::string_view monthText = monthTextOf(text);
   if (!isAMonth(monthText)) {
     if (!isADigit(monthText[0]) || !isADigit(monthText[1])) {
@@ -68,6 +114,26 @@ char* putReason(char* out, std::string_view text, TextKind kind) {
   // The year and the month are valid, so the day is not: the text is no date.
   return putDayReason(out, dayTextOf(text), fieldValue(yearText), fieldValue(monthText),
                       yearText[0] == '-');
+}
+
+char* putReasonAs(char* out, std::string_view text, const DateFormat& format,
+                  std::string_view shownFormat, TextKind kind) {
+  if (char* const end = putTextReason(out, text, kind)) return end;
+  const FormatMatch match = matchFormat(text, format);
+  if (match.miss != FormatMiss::none) {
+    out = put(put(put(out, "not of the form "), shownFormat), ": ");
+    return putMissReason(out, match, format);
+  }
+  // The layout holds: the year is digits after an optional minus, the month
+  // digits or a name, the day digits; their values are judged in order.
+  if (!isAYear(match.yearText)) return putYearReason(out, match.yearText);
+  std::int32_t month = match.namedMonth;
+  if (month == 0) {
+    if (!isAMonth(match.monthText)) return put(put(out, "there is no month "), match.monthText);
+    month = fieldValue(match.monthText);
+  }
+  return putDayReason(out, match.dayText, fieldValue(match.yearText), month,
+                      match.yearText[0] == '-');
 }
 
 char* putTooLongReason(char* out, std::size_t maxLength) {

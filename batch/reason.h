@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "date_format.h"
+
 // The most bytes a reason takes.
 inline constexpr std::size_t longestReason = 112;
 
@@ -18,6 +20,19 @@ enum class TextKind { line, field };
 // the leap years are -1, -5, -9, ...", "13/01/2000" -> "there is no month 13",
 // ("", field) -> "an empty field"
 char* putReason(char* out, std::string_view text, TextKind kind = TextKind::line);
+
+// The most bytes a reason under a format takes besides twice the format as
+// messages show it (once whole, and once for the literal missed).
+inline constexpr std::size_t longestReasonAsBesidesFormat = 80;
+
+// Appends why `text`, which dayOfTextAs rejects under `format`, is no date,
+// and returns the end: the first piece of the format it breaks, named with
+// the format as messages show it (`shownFormat`), or else the first rule
+// of the calendar, as putReason names it. ("07/03/2023", "%d.%m.%Y") ->
+// "not of the form %d.%m.%Y: no \".\" after the day"; ("2023-13-01",
+// "%Y-%m-%d") -> "there is no month 13"; ("7/0/2023", "%m/%d/%Y") -> "there is no day 0"
+char* putReasonAs(char* out, std::string_view text, const DateFormat& format,
+                  std::string_view shownFormat, TextKind kind = TextKind::line);
 
 // Why a text longer than a date may be is none: 131071 -> "longer than 131071 bytes"
 char* putTooLongReason(char* out, std::size_t maxLength);
