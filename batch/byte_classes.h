@@ -1,10 +1,13 @@
 // The batch filter's byte classes: where the bytes of a block are a line
 // end, a digit, a delimiter or a quote, whether a block has a line's shape,
 // and where the next such byte is. Every SIMD intrinsic of the program lives
-// here, each beside a portable twin that gives the same answer byte by byte;
-// the tests hold each pair equal on every byte value in every place. A build
-// with ORDIVEX_PORTABLE defined (the `portable` preset) uses the twins alone.
-// A second instruction set is one more #elif branch below.
+// here, in one struct of a few primitives for each instruction set (SSE2 on
+// x86-64, NEON on aarch64) beside their portable twins, which do the same a
+// byte at a time; the readings are written once, over whichever primitives
+// they are given, and take those of the machine (`Simd`) unless told. The
+// tests hold each primitive, and each reading, equal to its portable twin
+// on every byte value in every place. A build with ORDIVEX_PORTABLE defined
+// (the `portable` preset) uses the twins alone.
 #pragma once
 
 #include <bit>
@@ -15,10 +18,135 @@
 #if defined(__SSE2__) && !defined(ORDIVEX_PORTABLE)
 #define ORDIVEX_SSE2 1
 #include <emmintrin.h>
+#elif defined(__ARM_NEON) && !defined(ORDIVEX_PORTABLE)
+#define ORDIVEX_NEON 1
+#include <arm_neon.h>
 #endif
 
-// The bytes classified at once: one SSE2 register.
+// The bytes classified at once: one SSE2 or NEON register.
 inline constexpr std::size_t blockSize = 16;
+
+// The lowest and the highest byte allowed in each place of a block.
+struct LineShape {
+  alignas(16) unsigned char lowest[blockSize];
+  alignas(16) unsigned char highest[blockSize];
+};
+
+// ---- The primitives: a block of bytes, and a few operations on it ----
+//
+// A block is the 16 bytes loaded from memory, or the result of a test on
+// each of them: 0xff where it holds, 0 where not. toMask gives bit i for
+// byte i of such a result.
+
+// Byte by byte, on every machine.
+struct Portable {
+  struct Block {
+    unsigned char bytes[blockSize];
+  };
+  template <typename Test>
+  static Block each(const Block& block, Test test) {
+    Block result;
+    for (std::size_t i = 0; i < blockSize; ++i) result.bytes[i] = test(i, block.bytes[i]) ? 0xff : 0;
+    return result;
+  }
+  static Block load(const char* from) {
+    Block block;
+    std::memcpy(block.bytes, from, blockSize);
+    return block;
+  }
+  static void store(char* to, const Block& block) { std::memcpy(to, block.bytes, blockSize); }
+  // Where a byte is `byte`.
+  static Block equal(const Block& block, char byte) {
+    return each(block, [byte](std::size_t, unsigned char c) { return c == static_cast<unsigned char>(byte); });
+  }
+  // Where a byte lies from `lowest` to '9': the digits, or those but '0'.
+  static Block digitsFrom(const Block& block, char lowest) {
+    return each(block, [lowest](std::size_t, unsigned char c) {
+      return c >= static_cast<unsigned char>(lowest) && c <= '9';
+    });
+  }
+  // Where a byte lies between the lowest and the highest its place allows.
+  static Block inShape(const Block& block, const LineShape& shape) {
+    return each(block, [&shape](std::size_t i, unsigned char c) {
+      return c >= shape.lowest[i] && c <= shape.highest[i];
+    });
+  }
+  static Block both(const Block& a, const Block& b) {
+    return each(a, [&b](std::size_t i, unsigned char c) { return (c & b.bytes[i]) != 0; });
+  }
+  static Block either(const Block& a, const Block& b) {
+    return each(a, [&b](std::size_t i, unsigned char c) { return (c | b.bytes[i]) != 0; });
+  }
+  static std::uint32_t toMask(const Block& block) {
+    std::uint32_t mask = 0;
+    for (std::size_t i = 0; i < blockSize; ++i) mask |= (std::uint32_t{block.bytes[i]} >> 7) << i;
+    return mask;
+  }
+};
+
+#if defined(ORDIVEX_SSE2)
+// SSE2, which every x86-64 processor has.
+struct Sse2 {
+  using Block = __m128i;
+  static Block load(const char* from) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  }
+  static void store(char* to, Block block) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), block);
+  }
+  static Block equal(Block block, char byte) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(byte)); }
+  // Each byte moved down by `lowest` + 128 (modulo 256): the bytes from
+  // `lowest` to '9' become the lowest signed bytes, below -128 + their count.
+  static Block digitsFrom(Block block, char lowest) {
+    const __m128i moved = _mm_sub_epi8(block, _mm_set1_epi8(static_cast<char>(lowest + 128)));
+    return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + ('9' + 1 - lowest))));
+  }
+  // Each byte held between its lowest and highest is itself.
+  static Block inShape(Block block, const LineShape& shape) {
+    const __m128i lowest = _mm_load_si128(reinterpret_cast<const __m128i*>(shape.lowest));
+    const __m128i highest = _mm_load_si128(reinterpret_cast<const __m128i*>(shape.highest));
+    return _mm_cmpeq_epi8(_mm_max_epu8(_mm_min_epu8(block, highest), lowest), block);
+  }
+  static Block both(Block a, Block b) { return _mm_and_si128(a, b); }
+  static Block either(Block a, Block b) { return _mm_or_si128(a, b); }
+  static std::uint32_t toMask(Block block) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(block));
+  }
+};
+using Simd = Sse2;
+#elif defined(ORDIVEX_NEON)
+// NEON, which every aarch64 processor has.
+struct Neon {
+  using Block = uint8x16_t;
+  static Block load(const char* from) { return vld1q_u8(reinterpret_cast<const std::uint8_t*>(from)); }
+  static void store(char* to, Block block) { vst1q_u8(reinterpret_cast<std::uint8_t*>(to), block); }
+  static Block equal(Block block, char byte) {
+    return vceqq_u8(block, vdupq_n_u8(static_cast<std::uint8_t>(byte)));
+  }
+  static Block digitsFrom(Block block, char lowest) {
+    return vandq_u8(vcgeq_u8(block, vdupq_n_u8(static_cast<std::uint8_t>(lowest))),
+                    vcleq_u8(block, vdupq_n_u8('9')));
+  }
+  static Block inShape(Block block, const LineShape& shape) {
+    return vandq_u8(vcgeq_u8(block, vld1q_u8(shape.lowest)),
+                    vcleq_u8(block, vld1q_u8(shape.highest)));
+  }
+  static Block both(Block a, Block b) { return vandq_u8(a, b); }
+  static Block either(Block a, Block b) { return vorrq_u8(a, b); }
+  // NEON has no byte mask of its own: each byte keeps the bit of its place
+  // in its half, and each half's bits are added across it.
+  static std::uint32_t toMask(Block block) {
+    constexpr std::uint8_t places[blockSize] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                                1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t bits = vandq_u8(block, vld1q_u8(places));
+    return std::uint32_t{vaddv_u8(vget_low_u8(bits))} |
+           std::uint32_t{vaddv_u8(vget_high_u8(bits))} << 8;
+  }
+};
+using Simd = Neon;
+#else
+using Simd = Portable;
+#endif
 
 // ---- Line ends and digits ----
 
@@ -31,52 +159,64 @@ struct WindowMasks {
   bool operator==(const WindowMasks&) const = default;
 };
 
-// The masks of the blockSize bytes at `block`, byte by byte.
+// The masks of the blockSize bytes at `block`.
 // "03/01/2000\n..." -> lf bit 10, digit bits 0,1,3,4,6-9, nonZero bits 1,4,6
-inline WindowMasks classifyBlockPortable(const char* block) {
-  WindowMasks masks;
-  for (unsigned i = 0; i < blockSize; ++i) {
-    const char c = block[i];
-    const bool digit = c >= '0' && c <= '9';
-    masks.lf |= std::uint32_t{c == '\n'} << i;
-    masks.digit |= std::uint32_t{digit} << i;
-    masks.nonZero |= std::uint32_t{digit && c != '0'} << i;
-  }
+template <typename Isa = Simd>
+inline WindowMasks classifyBlock(const char* block) {
+  const auto bytes = Isa::load(block);
+  return {Isa::toMask(Isa::equal(bytes, '\n')), Isa::toMask(Isa::digitsFrom(bytes, '0')),
+          Isa::toMask(Isa::digitsFrom(bytes, '1'))};
+}
+
+// Adds the masks of the second block of a window to those of the first.
+inline void addSecondBlock(WindowMasks& masks, const WindowMasks& second) {
+  masks.lf |= second.lf << blockSize;
+  masks.digit |= second.digit << blockSize;
+  masks.nonZero |= second.nonZero << blockSize;
+}
+
+// The masks of the two blocks at `window`.
+template <typename Isa = Simd>
+inline WindowMasks classifyWindow(const char* window) {
+  WindowMasks masks = classifyBlock<Isa>(window);
+  addSecondBlock(masks, classifyBlock<Isa>(window + blockSize));
   return masks;
 }
 
-// The first of the bytes `a`, `b` and `c` in [from, end), or end, byte by byte.
-inline const char* findFirstOfPortable(const char* from, const char* end, char a, char b,
-                                       char c) {
+// The first of the bytes `a`, `b` and `c` in [from, end), or end: a block a
+// step, then byte by byte.
+template <typename Isa = Simd>
+inline const char* findFirstOf(const char* from, const char* end, char a, char b, char c) {
+  for (; end - from >= static_cast<std::ptrdiff_t>(blockSize); from += blockSize) {
+    const auto bytes = Isa::load(from);
+    const auto found =
+        Isa::either(Isa::either(Isa::equal(bytes, a), Isa::equal(bytes, b)), Isa::equal(bytes, c));
+    if (const std::uint32_t bits = Isa::toMask(found); bits != 0) {
+      return from + std::countr_zero(bits);
+    }
+  }
   while (from != end && *from != a && *from != b && *from != c) ++from;
   return from;
 }
 
 // ---- Shapes: each byte of a block between a lowest and a highest value ----
 
-// The lowest and the highest byte allowed in each place of a block.
-struct LineShape {
-  alignas(16) unsigned char lowest[blockSize];
-  alignas(16) unsigned char highest[blockSize];
-};
-
-// Whether the blockSize bytes at `block` have the shape, byte by byte.
-inline bool hasShapePortable(const char* block, const LineShape& shape) {
-  bool fits = true;
-  for (unsigned i = 0; i < blockSize; ++i) {
-    const auto byte = static_cast<unsigned char>(block[i]);
-    fits &= byte >= shape.lowest[i] && byte <= shape.highest[i];
-  }
-  return fits;
+// Whether the blockSize bytes at `block` have the shape.
+template <typename Isa = Simd>
+inline bool hasShape(const char* block, const LineShape& shape) {
+  return Isa::toMask(Isa::inShape(Isa::load(block), shape)) == 0xffff;
 }
 
-// Whether `count` blocks, `stride` bytes apart from `bytes` on, all have the
-// shape, block by block.
-inline bool allHaveShapePortable(const char* bytes, std::size_t count, std::size_t stride,
-                                 const LineShape& shape) {
-  bool all = true;
-  for (std::size_t i = 0; i < count; ++i) all &= hasShapePortable(bytes + i * stride, shape);
-  return all;
+// Whether `count` blocks (at least one), `stride` bytes apart from `bytes`
+// on, all have the shape, with one mask for all of them.
+template <typename Isa = Simd>
+inline bool allHaveShape(const char* bytes, std::size_t count, std::size_t stride,
+                         const LineShape& shape) {
+  auto all = Isa::inShape(Isa::load(bytes), shape);
+  for (std::size_t i = 1; i < count; ++i) {
+    all = Isa::both(all, Isa::inShape(Isa::load(bytes + i * stride), shape));
+  }
+  return Isa::toMask(all) == 0xffff;
 }
 
 // ---- Records: line ends, delimiters and quotes over four blocks ----
@@ -94,178 +234,48 @@ struct RecordMasks {
   bool operator==(const RecordMasks&) const = default;
 };
 
+// Which masks of a record window a reading needs; the others stay 0.
+enum class RecordClasses : std::uint8_t {
+  lineEnds,               // LFs alone
+  lineEndsAndQuotes,      // LFs and quotes
+  lineEndsAndDelimiters,  // LFs and delimiters
+  everything,             // LFs, delimiters and quotes
+};
+
 // Adds to `masks` those of the blocks `first` to `last` - 1 of the record
-// window at `bytes`, byte by byte; quotes only when `quotes` asks for them,
-// and delimiters only when `delimiters` does (else those masks stay 0).
-inline void classifyRecordBlocksPortable(RecordMasks& masks, const char* bytes, char delimiter,
-                                         bool quotes, unsigned first, unsigned last,
-                                         bool delimiters = true) {
-  for (unsigned i = first * blockSize; i < last * blockSize; ++i) {
-    const char c = bytes[i];
-    masks.lf |= std::uint64_t{c == '\n'} << i;
-    masks.delimiter |= std::uint64_t{delimiters && c == delimiter} << i;
-    masks.quote |= std::uint64_t{quotes && c == '"'} << i;
-  }
-}
-
-// The masks of the recordWindowSize bytes at `bytes`, byte by byte.
-// ("03/01/2000,\"a\"\n...", ',') -> lf bit 14, delimiter bit 10, quote bits 11, 13
-inline RecordMasks classifyRecordPortable(const char* bytes, char delimiter, bool quotes) {
-  RecordMasks masks;
-  classifyRecordBlocksPortable(masks, bytes, delimiter, quotes, 0, recordWindowSize / blockSize);
-  return masks;
-}
-
-#if defined(ORDIVEX_SSE2)
-
-inline __m128i loadBlock(const char* block) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-}
-
-inline std::uint32_t maskOf(__m128i test) {
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(test));
-}
-
-// The same as classifyBlockPortable, in a few steps.
-inline WindowMasks classifyBlock(const char* block) {
-  const __m128i bytes = loadBlock(block);
-  // Each byte moved down by `first` + 128 (modulo 256): the bytes from
-  // `first` to '9' become the lowest signed bytes, below -128 + their count.
-  const auto digitsFrom = [&bytes](char first) {
-    const __m128i moved = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(first + 128)));
-    return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + ('9' + 1 - first))));
-  };
-  return {maskOf(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))), maskOf(digitsFrom('0')),
-          maskOf(digitsFrom('1'))};
-}
-
-// The same as findFirstOfPortable, 16 bytes a step.
-inline const char* findFirstOf(const char* from, const char* end, char a, char b, char c) {
-  const __m128i wantA = _mm_set1_epi8(a);
-  const __m128i wantB = _mm_set1_epi8(b);
-  const __m128i wantC = _mm_set1_epi8(c);
-  for (; end - from >= static_cast<std::ptrdiff_t>(blockSize); from += blockSize) {
-    const __m128i bytes = loadBlock(from);
-    const __m128i found = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, wantA), _mm_cmpeq_epi8(bytes, wantB)),
-        _mm_cmpeq_epi8(bytes, wantC));
-    if (const std::uint32_t bits = maskOf(found); bits != 0) return from + std::countr_zero(bits);
-  }
-  return findFirstOfPortable(from, end, a, b, c);
-}
-
-// Where the blockSize bytes at `block` have the shape: each byte held
-// between its lowest and highest is itself.
-inline __m128i bytesInShape(const char* block, const LineShape& shape) {
-  const __m128i bytes = loadBlock(block);
-  const __m128i lowest = _mm_load_si128(reinterpret_cast<const __m128i*>(shape.lowest));
-  const __m128i highest = _mm_load_si128(reinterpret_cast<const __m128i*>(shape.highest));
-  const __m128i held = _mm_max_epu8(_mm_min_epu8(bytes, highest), lowest);
-  return _mm_cmpeq_epi8(held, bytes);
-}
-
-// The same as hasShapePortable, in a few steps.
-inline bool hasShape(const char* block, const LineShape& shape) {
-  return maskOf(bytesInShape(block, shape)) == 0xffff;
-}
-
-// The same as allHaveShapePortable, with one mask for all the blocks.
-inline bool allHaveShape(const char* bytes, std::size_t count, std::size_t stride,
-                         const LineShape& shape) {
-  __m128i all = bytesInShape(bytes, shape);
-  for (std::size_t i = 1; i < count; ++i) {
-    all = _mm_and_si128(all, bytesInShape(bytes + i * stride, shape));
-  }
-  return maskOf(all) == 0xffff;
-}
-
-// The same as classifyRecordBlocksPortable, a block at a time; the
-// delimiters only when `delimiters` asks for them.
+// window at `bytes`, the classes asked for.
+template <typename Isa = Simd>
 inline void classifyRecordBlocks(RecordMasks& masks, const char* bytes, char delimiter,
-                                 bool quotes, unsigned first, unsigned last,
-                                 bool delimiters = true) {
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i wanted = _mm_set1_epi8(delimiter);
-  const __m128i quote = _mm_set1_epi8('"');
+                                 RecordClasses classes, unsigned first, unsigned last) {
+  const bool delimiters =
+      classes == RecordClasses::lineEndsAndDelimiters || classes == RecordClasses::everything;
+  const bool quotes =
+      classes == RecordClasses::lineEndsAndQuotes || classes == RecordClasses::everything;
   for (unsigned i = first; i < last; ++i) {
-    const __m128i block = loadBlock(bytes + i * blockSize);
+    const auto block = Isa::load(bytes + i * blockSize);
     const unsigned shift = i * blockSize;
-    masks.lf |= std::uint64_t{maskOf(_mm_cmpeq_epi8(block, lf))} << shift;
-    if (delimiters) {
-      masks.delimiter |= std::uint64_t{maskOf(_mm_cmpeq_epi8(block, wanted))} << shift;
-    }
-    if (quotes) masks.quote |= std::uint64_t{maskOf(_mm_cmpeq_epi8(block, quote))} << shift;
+    masks.lf |= std::uint64_t{Isa::toMask(Isa::equal(block, '\n'))} << shift;
+    if (delimiters) masks.delimiter |= std::uint64_t{Isa::toMask(Isa::equal(block, delimiter))} << shift;
+    if (quotes) masks.quote |= std::uint64_t{Isa::toMask(Isa::equal(block, '"'))} << shift;
   }
 }
 
-// The same as classifyRecordPortable, a block at a time.
-inline RecordMasks classifyRecord(const char* bytes, char delimiter, bool quotes) {
+// The masks of the recordWindowSize bytes at `bytes`, the classes asked for.
+// ("03/01/2000,\"a\"\n...", ',', everything) -> lf bit 14, delimiter bit 10,
+// quote bits 11, 13
+template <typename Isa = Simd>
+inline RecordMasks classifyRecord(const char* bytes, char delimiter, RecordClasses classes) {
   RecordMasks masks;
-  classifyRecordBlocks(masks, bytes, delimiter, quotes, 0, recordWindowSize / blockSize);
+  classifyRecordBlocks<Isa>(masks, bytes, delimiter, classes, 0, recordWindowSize / blockSize);
   return masks;
 }
 
 // Copies `count` blocks from `from` to `to`.
-template <std::size_t count>
+template <std::size_t count, typename Isa = Simd>
 inline void copyBlocks(char* to, const char* from) {
   for (std::size_t i = 0; i < count * blockSize; i += blockSize) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), loadBlock(from + i));
+    Isa::store(to + i, Isa::load(from + i));
   }
-}
-
-#else
-
-inline WindowMasks classifyBlock(const char* block) { return classifyBlockPortable(block); }
-
-inline const char* findFirstOf(const char* from, const char* end, char a, char b, char c) {
-  return findFirstOfPortable(from, end, a, b, c);
-}
-
-inline bool hasShape(const char* block, const LineShape& shape) {
-  return hasShapePortable(block, shape);
-}
-
-inline bool allHaveShape(const char* bytes, std::size_t count, std::size_t stride,
-                         const LineShape& shape) {
-  return allHaveShapePortable(bytes, count, stride, shape);
-}
-
-inline void classifyRecordBlocks(RecordMasks& masks, const char* bytes, char delimiter,
-                                 bool quotes, unsigned first, unsigned last,
-                                 bool delimiters = true) {
-  classifyRecordBlocksPortable(masks, bytes, delimiter, quotes, first, last, delimiters);
-}
-
-inline RecordMasks classifyRecord(const char* bytes, char delimiter, bool quotes) {
-  return classifyRecordPortable(bytes, delimiter, quotes);
-}
-
-template <std::size_t count>
-inline void copyBlocks(char* to, const char* from) {
-  std::memcpy(to, from, count * blockSize);
-}
-
-#endif
-
-// ---- Built on the classes above, the same on every machine ----
-
-// The first LF in [from, end), or end.
-inline const char* findLineEnd(const char* from, const char* end) {
-  return findFirstOf(from, end, '\n', '\n', '\n');
-}
-
-// Adds the masks of the second block of a window to those of the first.
-inline void addSecondBlock(WindowMasks& masks, const WindowMasks& second) {
-  masks.lf |= second.lf << blockSize;
-  masks.digit |= second.digit << blockSize;
-  masks.nonZero |= second.nonZero << blockSize;
-}
-
-// The masks of the two blocks at `window`.
-inline WindowMasks classifyWindow(const char* window) {
-  WindowMasks masks = classifyBlock(window);
-  addSecondBlock(masks, classifyBlock(window + blockSize));
-  return masks;
 }
 
 // Bit i set where an odd number of the bits 0 to i of `bits` are set: for

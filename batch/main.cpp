@@ -106,7 +106,7 @@ bool inputIsReady(int fd) {
 // A write to standard output failed: the messages so far, then the reason,
 // and the end of the program with status 2.
 [[noreturn]] void failWrite(Run& run, int error) {
-  writeAll(STDERR_FILENO, messagesOf(run.reader.output));
+  writeAll(STDERR_FILENO, run.reader.output.messages.written());
   writeMessage({"ordivex-batch: write error: ", std::strerror(error), "\n"});
   std::_Exit(2);
 }
@@ -114,10 +114,10 @@ bool inputIsReady(int fd) {
 // Sends out the answers, then the messages gathered so far.
 void flushOutput(Run& run) {
   OutputRoom& output = run.reader.output;
-  if (!writeAll(STDOUT_FILENO, answersOf(output))) failWrite(run, errno);
-  clearAnswers(output);
-  writeAll(STDERR_FILENO, messagesOf(output));
-  clearMessages(output);
+  if (!writeAll(STDOUT_FILENO, output.answers.written())) failWrite(run, errno);
+  output.answers.clear();
+  writeAll(STDERR_FILENO, output.messages.written());
+  output.messages.clear();
 }
 
 // An input that cannot be opened or read to its end: its message, after
@@ -196,7 +196,7 @@ void answerInput(Run& run, const char* name) {
       // rather than answered from part of it, and the input ends here.
       const int error = errno;
       if (readerIsFull(reader)) flushOutput(run);
-      dropLine(reader);
+      dropRecord(reader);
       reportInput(run, shown, std::strerror(error));
       break;
     }

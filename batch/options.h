@@ -4,7 +4,7 @@
 // after the names of the inputs, and "--" to end them.
 #pragma once
 
-#include "line_reader.h"
+#include "reader_settings.h"
 
 enum class Action {
   run,         // answer the inputs

@@ -2,15 +2,23 @@
 
 #include <new>
 
+namespace {
+
+// A room of `capacity` bytes, or one with no memory when it is not to be had.
+Room roomOf(std::size_t capacity) noexcept {
+  Room room;
+  room.bytes.reset(new (std::nothrow) char[capacity]);
+  room.capacity = room.bytes != nullptr ? capacity : 0;
+  return room;
+}
+
+}  // namespace
+
 bool reserveOutput(OutputRoom& room, std::size_t answerBytes, std::size_t messageBytes) noexcept {
-  std::unique_ptr<char[]> answers(new (std::nothrow) char[answerBytes]);
-  std::unique_ptr<char[]> messages(new (std::nothrow) char[messageBytes]);
-  if (answers == nullptr || messages == nullptr) return false;
+  Room answers = roomOf(answerBytes);
+  Room messages = roomOf(messageBytes);
+  if (answers.bytes == nullptr || messages.bytes == nullptr) return false;
   room.answers = std::move(answers);
-  room.answersSize = 0;
-  room.answersCapacity = answerBytes;
   room.messages = std::move(messages);
-  room.messagesSize = 0;
-  room.messagesCapacity = messageBytes;
   return true;
 }

@@ -1,16 +1,18 @@
-// The batch filter's fast readings of date texts, on the masks that the
-// byte classes give: a short text is judged in one pass over a window of 32
+// The batch filter's readings of a date text where it lies, on the masks
+// that the byte classes give; the readings of whole records are in
+// window_readings.h. A short text is judged in one pass over a window of 32
 // bytes, with no branch that depends on its bytes. It gives what dayOfText
 // gives on every text it takes (7 to 22 bytes, which holds mm/dd/year and
-// mm/dd/-year with years of up to 16 characters);
-// a test checks that on every month and day text crossed with years of every
-// length, sign, residue and bound, and the fuzz targets on whatever they
-// find. Runs of the commonest lines, "mm/dd/yyyy" with years 1000 to 9999,
-// are read faster still, off their bytes alone; a test checks those on every
-// month and day text crossed with every residue of the year. The calendar's
-// rules come from calendar.h and the layout from date_validation.h, as they
-// do for the validators; static_asserts fail the build where a change there
-// would break a reading here.
+// mm/dd/-year with years of up to 16 characters), and what dayOfTextAs gives
+// under a format on every text of up to 30 bytes; tests check that on every
+// month and day text crossed with years of every length, sign, residue and
+// bound, and the fuzz targets on whatever they find. The commonest text of a
+// layout ("mm/dd/yyyy", or "yyyy-mm-dd" under "%Y-%m-%d", with years 1000
+// to 9999) is read faster still, off its bytes alone; a test checks that on
+// every month and day text crossed with every residue of the year. The
+// calendar's rules come from calendar.h, the layout from date_validation.h
+// or from the format's pieces, as they do for the validators; static_asserts
+// fail the build where a change there would break a reading here.
 #pragma once
 
 #include <array>
@@ -22,6 +24,7 @@
 
 #include "byte_classes.h"
 #include "calendar.h"
+#include "date_format.h"
 #include "date_text.h"
 #include "date_validation.h"
 
@@ -112,82 +115,155 @@ constexpr std::int32_t residueOfLastDigits(std::uint32_t tens, std::uint32_t uni
 static_assert(residueOfLastDigits('9', '6') == 0 && residueOfLastDigits('0', '1') == 1 &&
               residueOfLastDigits('1', '0') == 2 && residueOfLastDigits(0, '7') == 3);
 
-// The commonest line, "mm/dd/yyyy" with a year of four digits from 1000 to
-// 9999, read off its bytes alone: the lowest and the highest byte allowed in
-// each place of the text, and then of its end: LF, CR LF, or, as a field
-// holds it, anything. Every text of this shape is in the calendar's bounds,
-// so only the month, the day and the leap year decide it.
+// The commonest text of a layout, read off its bytes alone: the month and
+// the day two digits each, the year four digits from 1000 to 9999, and the
+// layout's other bytes as they are, followed by LF, CR LF or, as a field
+// holds it, anything. Every text of this shape is within the calendar's
+// bounds, so only the month, the day and the leap year decide it.
 inline constexpr std::size_t commonYearDigits = 4;
-inline constexpr std::size_t commonTextSize = yearAt + commonYearDigits;
 static_assert(commonYearDigits <= longestYearDigits, "every four-digit year is in the bounds");
-static_assert(commonTextSize + 2 <= blockSize, "a text and its CR LF fit in a block");
 
-// The shape of the commonest text followed by the bytes of `end`, and
-// anything after those.
-constexpr LineShape commonShapeEndingIn(std::string_view end) {
-  LineShape shape{};
+// Where the commonest text of a layout has its fields, and the shapes of
+// that text alone and of it as a line.
+struct CommonLayout {
+  std::size_t size = 0;  // the text's bytes; 0: the layout has no such text
+  std::size_t monthAt = 0;
+  std::size_t dayAt = 0;
+  std::size_t yearAt = 0;
+  LineShape textShape{};      // the text, and anything after it
+  LineShape lineShapes[2]{};  // the text and LF; the text and CR LF
+};
+
+// The most bytes the commonest text may have: it, a CR and a LF fit in a block.
+inline constexpr std::size_t longestCommonText = blockSize - 2;
+
+// The layout of the commonest text of `size` bytes (at most
+// longestCommonText) whose month, day and year lie at the places given and
+// whose other bytes are `literals` (a byte of 0 there: a place of a field).
+constexpr CommonLayout commonLayout(std::size_t size, std::size_t month, std::size_t day,
+                                    std::size_t year, const char (&literals)[blockSize]) {
+  CommonLayout layout;
+  layout.size = size;
+  layout.monthAt = month;
+  layout.dayAt = day;
+  layout.yearAt = year;
+  LineShape text{};
   for (std::size_t i = 0; i < blockSize; ++i) {
-    shape.lowest[i] = 0;
-    shape.highest[i] = 255;
+    const auto literal = static_cast<unsigned char>(literals[i]);
+    const bool inText = i < size && literal != 0;
+    text.lowest[i] = inText ? literal : 0;
+    text.highest[i] = inText ? literal : 255;
   }
-  const auto allow = [&shape](std::size_t at, char lowest, char highest) {
-    shape.lowest[at] = static_cast<unsigned char>(lowest);
-    shape.highest[at] = static_cast<unsigned char>(highest);
+  const auto allow = [&text](std::size_t at, char lowest, char highest) {
+    text.lowest[at] = static_cast<unsigned char>(lowest);
+    text.highest[at] = static_cast<unsigned char>(highest);
   };
   for (std::size_t i = 0; i < monthAndDaySize; ++i) {
-    allow(monthAt + i, '0', '9');
-    allow(dayAt + i, '0', '9');
+    allow(month + i, '0', '9');
+    allow(day + i, '0', '9');
   }
-  allow(firstSlashAt, '/', '/');
-  allow(secondSlashAt, '/', '/');
-  allow(yearAt, '1', '9');  // no leading zero: a year from 1000 on
-  for (std::size_t i = 1; i < commonYearDigits; ++i) allow(yearAt + i, '0', '9');
-  for (std::size_t i = 0; i < end.size(); ++i) allow(commonTextSize + i, end[i], end[i]);
+  allow(year, '1', '9');  // no leading zero: a year from 1000 on
+  for (std::size_t i = 1; i < commonYearDigits; ++i) allow(year + i, '0', '9');
+  layout.textShape = text;
+  layout.lineShapes[0] = layout.lineShapes[1] = text;
+  const auto end = [&text](LineShape& shape, std::size_t at, char byte) {
+    shape.lowest[at] = shape.highest[at] = static_cast<unsigned char>(byte);
+  };
+  end(layout.lineShapes[0], size, '\n');
+  end(layout.lineShapes[1], size, '\r');
+  end(layout.lineShapes[1], size + 1, '\n');
+  return layout;
+}
+
+// The commonest text of the layout of every date text, "mm/dd/yyyy", from
+// the layout's names.
+inline constexpr CommonLayout dateTextLayout = [] {
+  char slashes[blockSize] = {};
+  slashes[firstSlashAt] = '/';
+  slashes[secondSlashAt] = '/';
+  return commonLayout(yearAt + commonYearDigits, monthAt, dayAt, yearAt, slashes);
+}();
+static_assert(dateTextLayout.size + 2 <= blockSize && dateTextLayout.size == 10,
+              "a text and its CR LF fit in a block");
+static_assert(dateTextLayout.lineShapes[1].lowest[10] == '\r' &&
+              dateTextLayout.textShape.lowest[yearAt] == '1' &&
+              dateTextLayout.textShape.highest[dayAt] == '9' &&
+              dateTextLayout.textShape.lowest[firstSlashAt] == '/');
+
+// The commonest text of a format, where it has one: every directive %m, %d
+// or %Y, and every literal byte printable ASCII other than a double quote
+// (which CSV would take for its own), in at most longestCommonText bytes.
+// A directive that takes every digit there is must not be followed by a
+// literal digit, which it would take too. False where there is none.
+// "%Y-%m-%d" -> "yyyy-mm-dd"; "%d %b %Y" -> false
+bool commonLayoutOf(const DateFormat& format, CommonLayout& layout);
+
+// The same layout as `layout`'s: the same places of the same bytes.
+inline bool sameLayout(const CommonLayout& a, const CommonLayout& b) {
+  return a.size == b.size && a.monthAt == b.monthAt && a.dayAt == b.dayAt &&
+         a.yearAt == b.yearAt &&
+         std::memcmp(a.textShape.lowest, b.textShape.lowest, blockSize) == 0 &&
+         std::memcmp(a.textShape.highest, b.textShape.highest, blockSize) == 0;
+}
+
+// The shape of a record that starts with the commonest text of a layout and
+// the delimiter: "03/01/2000," with ','.
+inline LineShape commonFieldShape(const CommonLayout& layout, char delimiter) {
+  LineShape shape = layout.textShape;
+  shape.lowest[layout.size] = shape.highest[layout.size] = static_cast<unsigned char>(delimiter);
   return shape;
 }
-inline constexpr LineShape commonLineShapes[2] = {commonShapeEndingIn("\n"),
-                                                  commonShapeEndingIn("\r\n")};
-inline constexpr LineShape commonTextShape = commonShapeEndingIn("");
-static_assert(commonLineShapes[1].lowest[commonTextSize] == '\r' &&
-              commonTextShape.lowest[yearAt] == '1' && commonTextShape.highest[dayAt] == '9');
 
-// The shape of a record that starts with a field of the commonest text and
-// the delimiter: "03/01/2000," with ','.
-constexpr LineShape commonFieldShape(char delimiter) {
-  return commonShapeEndingIn({&delimiter, 1});
+// Whether no byte of the commonest text can be `byte`: a delimiter that
+// lies outside it ends the text's field right after it.
+inline bool isOutsideCommonText(const CommonLayout& layout, char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  for (std::size_t i = 0; i < layout.size; ++i) {
+    if (value >= layout.textShape.lowest[i] && value <= layout.textShape.highest[i]) return false;
+  }
+  return true;
 }
 
 // Lines of the commonest shape are judged commonRun at a time, when that
 // many of them follow each other with the same ending. A look for such a
-// run reads commonRunBytes bytes from the start of its first line.
+// run reads this many bytes from the start of its first line.
 inline constexpr std::size_t commonRun = 4;
-inline constexpr std::size_t commonRunBytes = (commonRun - 1) * (commonTextSize + 2) + blockSize;
-
-// The size of the line at the start of `block`, its LF included, when it is
-// of the commonest shape: 11, or 12 with a CR before the LF; else 0.
-// "03/01/2000\n..." -> 11, "03/01/2000\r\n.." -> 12, "03/01/0200\n..." -> 0
-inline std::size_t commonLineSize(const char* block) {
-  if (hasShape(block, commonLineShapes[0])) return commonTextSize + 1;
-  if (hasShape(block, commonLineShapes[1])) return commonTextSize + 2;
-  return 0;
+constexpr std::size_t commonRunBytes(const CommonLayout& layout) {
+  return (commonRun - 1) * (layout.size + 2) + blockSize;
 }
 
 // The size of each line, its LF included, when commonRun lines of the
-// commonest shape with the same ending start at `bytes` (commonRunBytes
-// long): 11, or 12 with CR LF; else 0.
+// commonest shape with the same ending start at `bytes`
+// (commonRunBytes(layout) long): its size + 1, or + 2 with CR LF; else 0.
 // "03/01/2000\n" four times -> 11; three times, then "3/1/2000\n" -> 0
-inline std::size_t commonRunLineSize(const char* bytes) {
-  const bool crlf = bytes[commonTextSize] == '\r';
-  const std::size_t lineSize = commonTextSize + 1 + crlf;
-  return allHaveShape(bytes, commonRun, lineSize, commonLineShapes[crlf]) ? lineSize : 0;
+inline std::size_t commonRunLineSize(const char* bytes, const CommonLayout& layout) {
+  const bool crlf = bytes[layout.size] == '\r';
+  const std::size_t lineSize = layout.size + 1 + crlf;
+  return allHaveShape(bytes, commonRun, lineSize, layout.lineShapes[crlf]) ? lineSize : 0;
 }
 
-// The day of the year of a text of the commonest shape, as dayOfText gives
-// it: "03/01/2000" -> 61, "02/29/2001" -> 0
-inline std::int32_t dayOfCommonText(const char* text) {
-  const auto code = [text](std::size_t at) { return std::uint32_t{static_cast<unsigned char>(text[at])}; };
-  const std::int32_t residue = residueOfLastDigits(code(commonTextSize - 2), code(commonTextSize - 1));
-  return dayOfMonthAndDay(firstEightBytes(text), isALeapYear(residue, false));
+// Two bytes as a word, the first in the lower byte.
+inline std::uint64_t twoBytes(const char* text) {
+  return std::uint64_t{static_cast<unsigned char>(text[0])} |
+         std::uint64_t{static_cast<unsigned char>(text[1])} << 8;
+}
+
+// The day of the year of a text of the commonest shape of `layout`, as
+// dayOfText or dayOfTextAs gives it: "03/01/2000" -> 61, "02/29/2001" -> 0;
+// under "%Y-%m-%d", "2000-03-01" -> 61. The month and the day are read
+// where date texts have them, or moved there first.
+[[gnu::always_inline]] inline std::int32_t dayOfCommonText(const char* text,
+                                                           const CommonLayout& layout) {
+  const auto code = [text](std::size_t at) {
+    return std::uint32_t{static_cast<unsigned char>(text[at])};
+  };
+  const std::size_t yearEnd = layout.yearAt + commonYearDigits;
+  const std::int32_t residue = residueOfLastDigits(code(yearEnd - 2), code(yearEnd - 1));
+  const std::uint64_t head = layout.monthAt == monthAt && layout.dayAt == dayAt
+                                 ? firstEightBytes(text)
+                                 : twoBytes(text + layout.monthAt) << (8 * monthAt) |
+                                       twoBytes(text + layout.dayAt) << (8 * dayAt);
+  return dayOfMonthAndDay(head, isALeapYear(residue, false));
 }
 
 // The day of the year of the text of `length` bytes (shortestFastText to
@@ -232,20 +308,97 @@ inline std::int32_t dayOfShortText(const char* text, std::size_t length,
   return (layout & digits & year) ? day : 0;
 }
 
+// The longest text that the reading under a format takes from a window:
+// it, a CR and a LF fit.
+inline constexpr std::size_t longestFastTextAs = windowSize - 2;
+
+// The day of the year of the text of `length` bytes (at most
+// longestFastTextAs) at the start of a window whose masks are `masks`, read
+// under `format`, or 0 when it is no date: the same as dayOfTextAs, found in
+// one pass over the format's pieces, each field's digits counted off the
+// digit mask in one step and its value read off its last digits. A month's
+// name is read the slow way.
+// ("7/4/1776", "%m/%d/%Y") -> 186, ("2023-02-29", "%Y-%m-%d") -> 0
+inline std::int32_t dayOfShortTextAs(const char* text, std::size_t length,
+                                     const WindowMasks& masks, const DateFormat& format) {
+  const std::uint32_t digits = masks.digit & ((std::uint32_t{1} << length) - 1);
+  const auto value = [text](std::size_t at) { return static_cast<std::int32_t>(text[at] & 0x0f); };
+  std::size_t at = 0;  // [0, length]
+  std::int32_t month = 0;  // [0, 99]
+  std::int32_t day = 0;    // [0, 99]
+  bool negative = false;
+  bool yearInBounds = false;
+  std::int32_t residue = 0;
+  for (std::size_t i = 0; i < format.pieceCount; ++i) {
+    const FormatPiece& piece = format.pieces[i];
+    // The digits from here on.
+    auto run = static_cast<std::size_t>(std::countr_one(digits >> at));
+    switch (piece.part) {
+      case FormatPart::literal: {
+        if (length - at < piece.literalSize) return 0;
+        const char* const literal = format.literals.data() + piece.literalAt;
+        for (std::size_t j = 0; j < piece.literalSize; ++j) {
+          if (text[at + j] != literal[j]) return 0;
+        }
+        at += piece.literalSize;
+        break;
+      }
+      case FormatPart::month:
+      case FormatPart::day: {
+        if (piece.fixedWidth ? run < monthAndDaySize : run - 1 >= monthAndDaySize) return 0;
+        if (piece.fixedWidth) run = monthAndDaySize;
+        const std::int32_t taken = run == 1 ? value(at) : value(at) * 10 + value(at + 1);
+        (piece.part == FormatPart::month ? month : day) = taken;
+        at += run;
+        break;
+      }
+      case FormatPart::year: {
+        negative = at < length && text[at] == '-';
+        at += negative;
+        run = static_cast<std::size_t>(std::countr_one(digits >> at));
+        if (piece.fixedWidth ? run < commonYearDigits : run == 0) return 0;
+        if (piece.fixedWidth) run = commonYearDigits;
+        // A year within the bounds and not 0 has 1 to longestYearDigits
+        // significant digits, from its first that is not '0' to its end.
+        const std::size_t end = at + run;
+        const std::uint32_t yearBits = ((std::uint32_t{1} << run) - 1) << at;
+        const int firstSignificant =
+            std::countr_zero((masks.nonZero & yearBits) | std::uint32_t{1} << 31);
+        const int significant = static_cast<int>(end) - firstSignificant;  // [-30, 30]
+        yearInBounds = significant >= 1 && significant <= static_cast<int>(longestYearDigits);
+        const std::uint32_t tens = run >= 2 ? static_cast<unsigned char>(text[end - 2]) : 0;
+        residue = residueOfLastDigits(tens, static_cast<unsigned char>(text[end - 1]));
+        at = end;
+        break;
+      }
+      case FormatPart::monthAbbreviation:
+      case FormatPart::monthName:
+        return dayOfTextAs({text, length}, format);
+    }
+  }
+  if (at != length || !yearInBounds) return 0;
+  // A year below zero has the residue of its magnitude, negated.
+  const MonthOfYear& inYear =
+      monthsOfYear[isALeapYear(negative ? -residue : residue, negative)][static_cast<std::size_t>(month)];
+  const bool dayInMonth =
+      static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(inYear.length);
+  return dayInMonth ? inYear.daysBefore + day : 0;  // [0, 366]
+}
+
 // The day of the year of the text of `length` bytes at `text`, as dayOfText
 // gives it, read where it lies: windowSize bytes from `text` on must be
 // readable, whatever they hold past the text, and `masksOf()` gives their
-// masks. The one place that chooses among the readings: the commonest text
-// off its bytes (where `commonFirst`), a short text in one pass over the
-// masks, any other through dayOfText. A caller whose texts are a mix of
-// shapes, and that reads runs of the commonest ones apart, leaves out the
-// first: on such a mix, the test for that shape is a branch that the
-// processor mostly fails to foresee.
+// masks. The one place that chooses among the readings of a date text: the
+// commonest text off its bytes (where `commonFirst`), a short text in one
+// pass over the masks, any other through dayOfText. A caller whose texts
+// are a mix of shapes, and that reads runs of the commonest ones apart,
+// leaves out the first: on such a mix, the test for that shape is a branch
+// that the processor mostly fails to foresee.
 template <bool commonFirst, typename MasksOf>
 [[gnu::always_inline]] inline std::int32_t dayOfWindowText(const char* text, std::size_t length,
                                                            MasksOf masksOf) {
-  if (commonFirst && length == commonTextSize && hasShape(text, commonTextShape)) {
-    return dayOfCommonText(text);
+  if (commonFirst && length == dateTextLayout.size && hasShape(text, dateTextLayout.textShape)) {
+    return dayOfCommonText(text, dateTextLayout);
   }
   if (length - shortestFastText <= longestFastText - shortestFastText) {
     return dayOfShortText(text, length, masksOf());
@@ -253,17 +406,49 @@ template <bool commonFirst, typename MasksOf>
   return dayOfText({text, length});
 }
 
-// The same where the masks are yet to be found.
-// "03/01/2000" -> 61, "12/31/-1" -> 366, "12/31" -> 0
-inline std::int32_t dayOfTextInPlace(const char* text, std::size_t length) {
-  return dayOfWindowText<true>(text, length, [text] { return classifyWindow(text); });
-}
+// How the readings judge a text: as the one-date program judges its
+// argument, or under a format. Each judge gives the day of a text where it
+// lies, as dayOfWindowText does, and the layout of its commonest text.
+struct DateTextJudge {
+  const CommonLayout& common() const { return dateTextLayout; }
+  template <bool commonFirst, typename MasksOf>
+  [[gnu::always_inline]] std::int32_t dayOf(const char* text, std::size_t length,
+                                            MasksOf masksOf) const {
+    return dayOfWindowText<commonFirst>(text, length, masksOf);
+  }
+};
 
-// The same for a text that nothing readable follows: a short one is read
-// from a copy. "12/31/-1" -> 366, "12/31" -> 0
-inline std::int32_t dayOfLineText(std::string_view text) {
-  if (text.size() > longestFastText) return dayOfText(text);
+// Under a format; `commonIsDateText` where the format's commonest text is
+// that of a date text ("%m/%d/%Y"), whose places are then known in advance.
+template <bool commonIsDateText>
+struct FormatJudge {
+  const DateFormat* format;
+  const CommonLayout* layout;  // its commonest text; size 0 where it has none
+  const CommonLayout& common() const { return commonIsDateText ? dateTextLayout : *layout; }
+  template <bool commonFirst, typename MasksOf>
+  [[gnu::always_inline]] std::int32_t dayOf(const char* text, std::size_t length,
+                                            MasksOf masksOf) const {
+    const CommonLayout& shape = common();
+    if (commonFirst && shape.size != 0 && length == shape.size && hasShape(text, shape.textShape)) {
+      return dayOfCommonText(text, shape);
+    }
+    if (length <= longestFastTextAs) return dayOfShortTextAs(text, length, masksOf(), *format);
+    return dayOfTextAs({text, length}, *format);
+  }
+};
+
+// The day of the year of a text that nothing readable follows, as `judge`
+// gives it: a short one is read from a copy. "12/31/-1" -> 366, "12/31" -> 0
+template <typename Judge>
+inline std::int32_t dayOfLineText(std::string_view text, const Judge& judge) {
+  if (text.size() > windowSize - 2) return judge.template dayOf<false>(text.data(), text.size(), [] { return WindowMasks{}; });
   char window[windowSize] = {};
   std::memcpy(window, text.data(), text.size());
-  return dayOfTextInPlace(window, text.size());
+  return judge.template dayOf<true>(window, text.size(), [&window] { return classifyWindow(window); });
+}
+
+// The same as dayOfText, on a text that nothing readable follows.
+// "12/31/-1" -> 366, "12/31" -> 0
+inline std::int32_t dayOfLineText(std::string_view text) {
+  return dayOfLineText(text, DateTextJudge{});
 }

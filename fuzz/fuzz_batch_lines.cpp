@@ -170,14 +170,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string answers;
   std::string messages;
   const auto take = [&] {
-    answers += answersOf(reader.output);
-    messages += messagesOf(reader.output);
-    clearAnswers(reader.output);
-    clearMessages(reader.output);
+    answers += reader.output.answers.written();
+    messages += reader.output.messages.written();
+    reader.output.answers.clear();
+    reader.output.messages.clear();
   };
   const auto checkRoom = [&] {
-    if (reader.output.answersSize > reader.output.answersCapacity ||
-        reader.output.messagesSize > reader.output.messagesCapacity) {
+    if (reader.output.answers.size > reader.output.answers.capacity ||
+        reader.output.messages.size > reader.output.messages.capacity) {
       fail("output beyond its room", reader.counts.lines);
     }
   };

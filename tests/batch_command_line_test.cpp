@@ -215,12 +215,13 @@ TEST(BatchCommandLine, WritesAnswersInTheFormAsked) {
       {"paired and padded", {"-p", "--pad"}, widths,
        "01/09/2001\t009\n01/10/2001\t010\n04/09/2001\t099\n04/10/2001\t100\n"
        "12/31/2000\t366\n", 0},
-      {"paired, CR LF and no date", {"-qp"}, "03/01/2000\r\nbad\r\n\r\n",
-       "03/01/2000\t61\nbad\t\n\t\n", 1},
+      {"paired, CR LF kept and no date", {"-qp"}, "03/01/2000\r\nbad\r\n\r\n",
+       "03/01/2000\t61\r\nbad\t\r\n\t\r\n", 1},
+      {"plain, CR LF not kept", {"-q"}, "03/01/2000\r\nbad\r\n", "61\n\n", 1},
       {"paired, a last line without LF", {"-pq"}, "01/01/2000\n12/31/2000\r",
-       "01/01/2000\t1\n12/31/2000\t366\n", 0},
+       "01/01/2000\t1\n12/31/2000\t366\r\n", 0},
       {"paired, bytes passed on as they are", {"--quiet", "--pair"},
-       "\x1b[2J\0\xff\t\r\r\n"s, "\x1b[2J\0\xff\t\r\t\n"s, 1},
+       "\x1b[2J\0\xff\t\r\r\n"s, "\x1b[2J\0\xff\t\r\t\r\n"s, 1},
       {"paired, a CR inside a line kept", {"-qp"}, "03/01\r/2000\n", "03/01\r/2000\t\n", 1},
   };
   for (const auto& c : cases) {
@@ -635,11 +636,11 @@ TEST(BatchCommandLine, AddsTheDayOfACsvColumn) {
       "12/31/-1,\"Two\r\nlines\",3\r\n";
   const Outcome o = runBatch({"--csv", "--header", "--pair"}, input);
   EXPECT_EQ(o.out,
-            "\xef\xbb\xbf" "date,store,amount,day\n"
-            "05/24/2060,\"Store 46, Main St\",904.99,145\n"
-            "02/29/1900,\"The \"\"Corner\"\" Shop\",12.00,60\n"
-            "02/30/2000,Kiosk,1.50,\n"
-            "12/31/-1,\"Two\r\nlines\",3,366\n");
+            "\xef\xbb\xbf" "date,store,amount,day\r\n"
+            "05/24/2060,\"Store 46, Main St\",904.99,145\r\n"
+            "02/29/1900,\"The \"\"Corner\"\" Shop\",12.00,60\r\n"
+            "02/30/2000,Kiosk,1.50,\r\n"
+            "12/31/-1,\"Two\r\nlines\",3,366\r\n");
   EXPECT_EQ(o.err, notADate("standard input", 4, "\"02/30/2000\"", "February has 29 days"));
   EXPECT_EQ(o.status, 1);
   const Outcome column = runBatch({"--csv", "-f", "3", "--header", "-q"}, input);

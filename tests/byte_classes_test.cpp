@@ -1,5 +1,7 @@
 #include "byte_classes.h"
 
+#include "text_readings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,27 +10,104 @@
 
 namespace {
 
+// Each primitive of the machine's instruction set gives what its portable
+// twin gives, on every byte value in every place of a block: the byte
+// tests, the shapes (each place's bounds on either side of the byte), and
+// the bytes stored back.
+TEST(ByteClasses, PrimitivesGiveWhatTheirPortableTwinsGive) {
+  LineShape shapes[3];
+  for (std::size_t i = 0; i < blockSize; ++i) {
+    shapes[0].lowest[i] = '0';
+    shapes[0].highest[i] = '9';
+    shapes[1].lowest[i] = shapes[1].highest[i] = static_cast<unsigned char>(0x80 + 7 * i);
+    shapes[2].lowest[i] = 0;
+    shapes[2].highest[i] = 255;
+  }
+  for (unsigned at = 0; at < blockSize; ++at) {
+    for (int byte = 0; byte < 256; ++byte) {
+      char bytes[blockSize];
+      for (std::size_t i = 0; i < blockSize; ++i) bytes[i] = static_cast<char>(0x21 + 11 * i);
+      bytes[at] = static_cast<char>(byte);
+      const auto block = Simd::load(bytes);
+      const auto twin = Portable::load(bytes);
+      for (const char wanted : {'\n', ',', '"', '\0', '\xff', static_cast<char>(byte)}) {
+        ASSERT_EQ(Simd::toMask(Simd::equal(block, wanted)),
+                  Portable::toMask(Portable::equal(twin, wanted)))
+            << "byte " << byte << " at " << at << ", wanted " << int{wanted};
+      }
+      for (const char lowest : {'0', '1'}) {
+        ASSERT_EQ(Simd::toMask(Simd::digitsFrom(block, lowest)),
+                  Portable::toMask(Portable::digitsFrom(twin, lowest)))
+            << "byte " << byte << " at " << at;
+      }
+      for (const LineShape& shape : shapes) {
+        ASSERT_EQ(Simd::toMask(Simd::inShape(block, shape)),
+                  Portable::toMask(Portable::inShape(twin, shape)))
+            << "byte " << byte << " at " << at;
+      }
+      const auto newline = Simd::equal(block, '\n');
+      const auto digit = Simd::digitsFrom(block, '0');
+      ASSERT_EQ(Simd::toMask(Simd::either(newline, digit)),
+                Simd::toMask(newline) | Simd::toMask(digit));
+      ASSERT_EQ(Simd::toMask(Simd::both(Simd::digitsFrom(block, '1'), digit)),
+                Simd::toMask(Simd::digitsFrom(block, '1')));
+      char stored[blockSize];
+      Simd::store(stored, block);
+      ASSERT_EQ(std::memcmp(stored, bytes, blockSize), 0);
+    }
+  }
+}
+
+// The masks of every byte in every place of a block, the bits where the
+// byte is, and of a window of two blocks.
+TEST(ByteClasses, ClassifiesEveryByteInEveryPlace) {
+  for (unsigned at = 0; at < blockSize; ++at) {
+    for (int byte = 0; byte < 256; ++byte) {
+      char block[blockSize];
+      std::memset(block, 'x', sizeof block);
+      block[at] = static_cast<char>(byte);
+      const WindowMasks masks = classifyBlock<Portable>(block);
+      ASSERT_EQ(classifyBlock(block), masks) << "byte " << byte << " at " << at;
+      const std::uint32_t bit = std::uint32_t{1} << at;
+      ASSERT_EQ(masks.lf, byte == '\n' ? bit : 0u) << byte;
+      ASSERT_EQ(masks.digit, byte >= '0' && byte <= '9' ? bit : 0u) << byte;
+      ASSERT_EQ(masks.nonZero, byte >= '1' && byte <= '9' ? bit : 0u) << byte;
+    }
+  }
+  char window[windowSize];
+  std::memset(window, '0', sizeof window);
+  window[3] = '\n';
+  window[blockSize + 2] = '\n';
+  window[blockSize + 5] = '7';
+  const std::uint32_t digits = ~((std::uint32_t{1} << 3) | (std::uint32_t{1} << 18));
+  EXPECT_EQ(classifyWindow(window), (WindowMasks{0x0004'0008, digits, 0x0020'0000}));
+}
+
 // The masks of a record window with every byte value in every place, and
-// with the delimiter being that value too: the wide classes and their
-// portable twins alike, and each bit where the byte is.
+// with the delimiter being that value too, for each choice of classes: the
+// machine's and the portable twins' alike, and each bit where the byte is.
 TEST(ByteClasses, ClassifiesRecordsByteByByte) {
+  const RecordClasses choices[] = {RecordClasses::lineEnds, RecordClasses::lineEndsAndQuotes,
+                                   RecordClasses::lineEndsAndDelimiters,
+                                   RecordClasses::everything};
   for (const char delimiter : {',', '\t', '"', '\n', '\xef'}) {
     for (unsigned at = 0; at < recordWindowSize; ++at) {
       for (int byte = 0; byte < 256; ++byte) {
         char window[recordWindowSize];
         std::memset(window, 'x', sizeof window);
         window[at] = static_cast<char>(byte);
-        for (const bool quotes : {true, false}) {
-          const RecordMasks masks = classifyRecordPortable(window, delimiter, quotes);
-          ASSERT_EQ(classifyRecord(window, delimiter, quotes), masks)
+        for (const RecordClasses classes : choices) {
+          const RecordMasks masks = classifyRecord<Portable>(window, delimiter, classes);
+          ASSERT_EQ(classifyRecord(window, delimiter, classes), masks)
               << "byte " << byte << " at " << at << ", delimiter " << int{delimiter};
-          RecordMasks lfOnly;
-          classifyRecordBlocks(lfOnly, window, delimiter, false, 0, 4, false);
-          ASSERT_EQ(lfOnly.lf, masks.lf);
-          ASSERT_EQ(lfOnly.delimiter | lfOnly.quote, 0u);
+          const bool delimiters = classes == RecordClasses::lineEndsAndDelimiters ||
+                                  classes == RecordClasses::everything;
+          const bool quotes = classes == RecordClasses::lineEndsAndQuotes ||
+                              classes == RecordClasses::everything;
           const std::uint64_t bit = std::uint64_t{1} << at;
           ASSERT_EQ(masks.lf, byte == '\n' ? bit : 0u) << byte;
-          ASSERT_EQ(masks.delimiter, static_cast<char>(byte) == delimiter ? bit : 0u) << byte;
+          ASSERT_EQ(masks.delimiter, delimiters && static_cast<char>(byte) == delimiter ? bit : 0u)
+              << byte;
           ASSERT_EQ(masks.quote, quotes && byte == '"' ? bit : 0u) << byte;
         }
       }
@@ -51,7 +130,7 @@ TEST(ByteClasses, FindsTheFirstOfThreeBytes) {
         const std::size_t expected = at >= from ? at : size;
         ASSERT_EQ(static_cast<std::size_t>(found - begin), expected)
             << "at " << at << ", from " << from;
-        found = findFirstOfPortable(begin + from, begin + size, '\n', ',', '"');
+        found = findFirstOf<Portable>(begin + from, begin + size, '\n', ',', '"');
         ASSERT_EQ(static_cast<std::size_t>(found - begin), expected);
       }
     }

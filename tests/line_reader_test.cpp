@@ -59,14 +59,14 @@ Read readInPieces(const std::string& input, const std::vector<std::size_t>& cuts
   Read read;
   // Nothing is ever written past the room taken.
   const auto checkRoom = [&] {
-    EXPECT_LE(reader.output.answersSize, reader.output.answersCapacity);
-    EXPECT_LE(reader.output.messagesSize, reader.output.messagesCapacity);
+    EXPECT_LE(reader.output.answers.size, reader.output.answers.capacity);
+    EXPECT_LE(reader.output.messages.size, reader.output.messages.capacity);
   };
   const auto take = [&] {
-    read.answers += answersOf(reader.output);
-    read.messages += messagesOf(reader.output);
-    clearAnswers(reader.output);
-    clearMessages(reader.output);
+    read.answers += reader.output.answers.written();
+    read.messages += reader.output.messages.written();
+    reader.output.answers.clear();
+    reader.output.messages.clear();
   };
   const auto offer = [&](std::string_view chunk) {
     while (!chunk.empty()) {
@@ -300,8 +300,8 @@ TEST(ReadChunk, OutputDoesNotDependOnWhereChunksAreCut) {
   }
 }
 
-// Pair mode: each line as read, less the CR dropped at its end, a tab and
-// the answer, three digits when padded; the same however the stream is cut
+// Pair mode: each line as read, less the CR dropped at its end, a tab, the
+// answer, three digits when padded, and the line's end, CR LF or LF; the same however the stream is cut
 // and whatever the room, which a long line streams through.
 TEST(ReadChunk, PairsEachLineWithItsAnswer) {
   const std::string lines[] = {"03/01/2000", "", "0\x00/01/2000"s, "12/31/-1\r03/01/0002000",
@@ -316,10 +316,12 @@ TEST(ReadChunk, PairsEachLineWithItsAnswer) {
       {true, longestDateText, {"061", "", "", "", "366", "", "060", "060"}},
       {true, 12, {"061", "", "", "", "366", "", "", "060"}},
   };
+  // The line ends of mixedInput, kept after each answer.
+  const char* const ends[] = {"\r\n", "\n", "\n", "\n", "\n", "\r\n", "\r\n", "\n"};
   for (const auto& c : cases) {
     std::string expected;
     for (std::size_t i = 0; i < std::size(lines); ++i) {
-      expected += lines[i] + "\t" + c.answers[i] + "\n";
+      expected += lines[i] + "\t" + c.answers[i] + ends[i];
     }
     ReadSetup setup;
     setup.settings.pair = true;
@@ -364,8 +366,8 @@ TEST(ReadChunk, StopsWhenFull) {
     const std::size_t taken = readChunk(reader, c.input);
     EXPECT_EQ(taken, c.taken) << c.answerRoom;
     EXPECT_TRUE(readerIsFull(reader));
-    EXPECT_EQ(answersOf(reader.output), c.answers);
-    EXPECT_LE(reader.output.answersSize, reader.output.answersCapacity);
+    EXPECT_EQ(reader.output.answers.written(), c.answers);
+    EXPECT_LE(reader.output.answers.size, reader.output.answers.capacity);
     EXPECT_EQ(readChunk(reader, std::string_view(c.input).substr(taken)), 0u);
   }
 }
@@ -385,15 +387,15 @@ TEST(ReadChunk, AllocatesNothingWhileReading) {
   const std::uint64_t before = allocations;
   for (std::string_view rest = input; !rest.empty();) {
     if (readerIsFull(reader)) {
-      answerBytes += reader.output.answersSize;
-      clearAnswers(reader.output);
-      clearMessages(reader.output);
+      answerBytes += reader.output.answers.size;
+      reader.output.answers.clear();
+      reader.output.messages.clear();
     }
     rest.remove_prefix(readChunk(reader, rest.substr(0, 1000)));
   }
   if (readerIsFull(reader)) {
-    clearAnswers(reader.output);
-    clearMessages(reader.output);
+    reader.output.answers.clear();
+    reader.output.messages.clear();
   }
   readEnd(reader);
   const std::uint64_t after = allocations;
@@ -403,14 +405,14 @@ TEST(ReadChunk, AllocatesNothingWhileReading) {
   EXPECT_GT(answerBytes, 0u);
 }
 
-TEST(ReadChunk, DropLineForgetsTheUnfinishedLine) {
+TEST(ReadChunk, DropRecordForgetsTheUnfinishedRecord) {
   LineReader reader;
   ASSERT_TRUE(reserveRoom(reader, 2));
   startInput(reader, "in");
   readChunk(reader, "03/01/2000\n02/2");
-  dropLine(reader);
+  dropRecord(reader);
   readEnd(reader);
-  EXPECT_EQ(answersOf(reader.output), "61\n");
+  EXPECT_EQ(reader.output.answers.written(), "61\n");
   EXPECT_EQ(reader.counts.records, 1u);
 }
 
@@ -537,7 +539,7 @@ TEST(ReadChunk, TakesAHeaderAndAByteOrderMark) {
   const SettingsCase cases[] = {
       {"a header", header, "date\n03/01/2000\nbad\n", "day\n61\n\n",
        notADate(3, "\"bad\"", notTheForm)},
-      {"a header, paired", pairedHeader, "date\r\n03/01/2000\n", "date\tday\n03/01/2000\t61\n",
+      {"a header, paired", pairedHeader, "date\r\n03/01/2000\n", "date\tday\r\n03/01/2000\t61\n",
        ""},
       {"a CSV header over two lines", csvHeader, "\"the\ndate\",x\n03/01/2000,y\n",
        "\"the\ndate\",x,day\n03/01/2000,y,61\n", ""},
@@ -549,7 +551,7 @@ TEST(ReadChunk, TakesAHeaderAndAByteOrderMark) {
        bom + "\"03/01/2000\",x\n", "61\n", ""},
       {"a byte-order mark before a header", csvHeader, bom + "date\n03/01/2000\n",
        bom + "date,day\n03/01/2000,61\n", ""},
-      {"a byte-order mark alone", paired, bom, "", ""},
+      {"a byte-order mark alone, passed on", paired, bom, bom, ""},
       {"a byte-order mark, then an empty line", {}, bom + "\n", "\n",
        notADate(1, "\"\"", emptyLine)},
       {"a byte-order mark later is data", {}, "03/01/2000\n" + bom + "03/01/2000\n", "61\n\n",

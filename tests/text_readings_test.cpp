@@ -1,4 +1,4 @@
-#include "fast_path.h"
+#include "text_readings.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +24,21 @@ std::int32_t fastDay(const std::string& text, char filler) {
   std::memset(window, filler, sizeof window);
   std::memcpy(window, text.data(), text.size());
   const WindowMasks masks = classifyWindow(window);
-  WindowMasks portable = classifyBlockPortable(window);
-  addSecondBlock(portable, classifyBlockPortable(window + blockSize));
-  EXPECT_EQ(masks, portable);
+  EXPECT_EQ(masks, classifyWindow<Portable>(window));
   const std::int32_t day = dayOfShortText(window, text.size(), masks);
   if (text.size() < blockSize) {
     EXPECT_EQ(dayOfShortText(window, text.size(), classifyBlock(window)), day) << text;
   }
   return day;
+}
+
+// The size of the line at the start of `block`, its LF included, when it is
+// of the commonest shape of a date text: 11, or 12 with a CR before the LF;
+// else 0.
+std::size_t commonLineSize(const char* block) {
+  if (hasShape(block, dateTextLayout.lineShapes[0])) return 11;
+  if (hasShape(block, dateTextLayout.lineShapes[1])) return 12;
+  return 0;
 }
 
 // Two-character fields: every text 00 to 99, and a non-digit in each place.
@@ -90,7 +97,7 @@ std::vector<std::string> yearTexts() {
 // and day field crossed with years of each kind of leap rule, every year
 // crossed with the fields that its leap rule and bounds decide, and the
 // separators broken. Whatever follows the text in its window changes nothing.
-TEST(FastPath, GivesWhatDayOfTextGivesOnItsWholeDomain) {
+TEST(TextReadings, GivesWhatDayOfTextGivesOnItsWholeDomain) {
   const std::vector<std::string> fields = twoCharacterFields();
   const std::vector<std::string> years = yearTexts();
   std::vector<std::string> texts;
@@ -127,7 +134,7 @@ TEST(FastPath, GivesWhatDayOfTextGivesOnItsWholeDomain) {
   EXPECT_GT(dates, 30000u);
 }
 
-TEST(FastPath, DayOfLineTextTakesEveryLength) {
+TEST(TextReadings, DayOfLineTextTakesEveryLength) {
   const struct {
     std::string text;
     std::int32_t day;
@@ -149,7 +156,7 @@ TEST(FastPath, DayOfLineTextTakesEveryLength) {
 // The commonest shape takes exactly its bytes: every byte value in each place
 // of a line that ends in LF, of one that ends in CR LF, and of the bytes
 // after them, on the one path and byte by byte alike.
-TEST(FastPath, CommonShapeTakesExactlyItsBytes) {
+TEST(TextReadings, CommonShapeTakesExactlyItsBytes) {
   for (const std::string line : {"03/01/2000\n", "03/01/2000\r\n"}) {
     for (unsigned at = 0; at < blockSize; ++at) {
       for (int byte = 0; byte < 256; ++byte) {
@@ -174,8 +181,8 @@ TEST(FastPath, CommonShapeTakesExactlyItsBytes) {
         }
         ASSERT_EQ(commonLineSize(block), expected)
             << "byte " << byte << " at " << at << " of a line of " << line.size();
-        for (const LineShape& shape : commonLineShapes) {
-          ASSERT_EQ(hasShape(block, shape), hasShapePortable(block, shape))
+        for (const LineShape& shape : dateTextLayout.lineShapes) {
+          ASSERT_EQ(hasShape(block, shape), hasShape<Portable>(block, shape))
               << "byte " << byte << " at " << at;
         }
       }
@@ -187,7 +194,7 @@ TEST(FastPath, CommonShapeTakesExactlyItsBytes) {
 // month and day text 00 to 99, crossed with years that end in every two
 // digits (every residue modulo 4, with either parity of the tens) after
 // each first digit.
-TEST(FastPath, CommonTextGivesWhatDayOfTextGives) {
+TEST(TextReadings, CommonTextGivesWhatDayOfTextGives) {
   std::vector<std::string> years;
   for (char first = '1'; first <= '9'; ++first) {
     for (char tens = '0'; tens <= '9'; ++tens) {
@@ -209,10 +216,10 @@ TEST(FastPath, CommonTextGivesWhatDayOfTextGives) {
             char block[blockSize];
             std::memset(block, '7', sizeof block);
             std::memcpy(block, text.data(), text.size());
-            block[commonTextSize] = '\n';
-            ASSERT_EQ(commonLineSize(block), commonTextSize + 1) << text;
+            block[10] = '\n';
+            ASSERT_EQ(commonLineSize(block), 11u) << text;
             const std::int32_t expected = dayOfText(text);
-            ASSERT_EQ(dayOfCommonText(block), expected) << text;
+            ASSERT_EQ(dayOfCommonText(block, dateTextLayout), expected) << text;
             ASSERT_EQ(dayOfLineText(text), expected) << text;
             dates += expected != 0 ? 1 : 0;
           }
@@ -228,7 +235,7 @@ TEST(FastPath, CommonTextGivesWhatDayOfTextGives) {
 
 // Runs of the commonest lines: four with the same ending, and no run when a
 // line of them is of another shape or ends otherwise.
-TEST(FastPath, FindsRunsOfTheCommonestLines) {
+TEST(TextReadings, FindsRunsOfTheCommonestLines) {
   const std::string lf = "03/01/2000\n";
   const std::string crlf = "12/31/1999\r\n";
   const struct {
@@ -249,16 +256,17 @@ TEST(FastPath, FindsRunsOfTheCommonestLines) {
   };
   for (const auto& c : cases) {
     std::string bytes = c.bytes;
-    bytes.resize(commonRunBytes, '\n');
-    EXPECT_EQ(commonRunLineSize(bytes.data()), c.lineSize) << c.what;
+    bytes.resize(commonRunBytes(dateTextLayout), '\n');
+    EXPECT_EQ(commonRunLineSize(bytes.data(), dateTextLayout), c.lineSize) << c.what;
   }
   // Every byte value in every place of a run, which fits only where each of
   // its lines does on its own.
   for (const std::string& line : {lf, crlf}) {
     std::string run;
     for (std::size_t i = 0; i < commonRun; ++i) run += line;
-    run.resize(commonRunBytes, 'x');
-    for (std::size_t at = 0; at < commonRunBytes; ++at) {
+    const std::size_t runBytes = commonRunBytes(dateTextLayout);
+    run.resize(runBytes, 'x');
+    for (std::size_t at = 0; at < runBytes; ++at) {
       for (int byte = 0; byte < 256; ++byte) {
         std::string bytes = run;
         bytes[at] = static_cast<char>(byte);
@@ -267,58 +275,17 @@ TEST(FastPath, FindsRunsOfTheCommonestLines) {
           each &= commonLineSize(bytes.data() + i * line.size()) == line.size();
         }
         // A LF in place of the first CR makes lines of another size.
-        const std::size_t lineSize = at == commonTextSize && byte == '\n' ? 11 : line.size();
+        const std::size_t lineSize = at == 10 && byte == '\n' ? 11 : line.size();
         if (lineSize != line.size()) each = false;
-        ASSERT_EQ(commonRunLineSize(bytes.data()), each ? lineSize : 0)
+        ASSERT_EQ(commonRunLineSize(bytes.data(), dateTextLayout), each ? lineSize : 0)
             << "byte " << byte << " at " << at << " of lines of " << line.size();
         for (const std::size_t size : {std::size_t{11}, std::size_t{12}}) {
-          const LineShape& shape = commonLineShapes[size - 11];
+          const LineShape& shape = dateTextLayout.lineShapes[size - 11];
           ASSERT_EQ(allHaveShape(bytes.data(), commonRun, size, shape),
-                    allHaveShapePortable(bytes.data(), commonRun, size, shape))
+                    allHaveShape<Portable>(bytes.data(), commonRun, size, shape))
               << "byte " << byte << " at " << at;
         }
       }
-    }
-  }
-}
-
-// The masks of every byte in every place of a block, a block at once and
-// byte by byte alike.
-TEST(FastPath, ClassifiesEveryByteInEveryPlace) {
-  for (unsigned at = 0; at < blockSize; ++at) {
-    for (int byte = 0; byte < 256; ++byte) {
-      char block[blockSize];
-      std::memset(block, 'x', sizeof block);
-      block[at] = static_cast<char>(byte);
-      const WindowMasks masks = classifyBlockPortable(block);
-      ASSERT_EQ(classifyBlock(block), masks) << "byte " << byte << " at " << at;
-      const std::uint32_t bit = std::uint32_t{1} << at;
-      ASSERT_EQ(masks.lf, byte == '\n' ? bit : 0u) << byte;
-      ASSERT_EQ(masks.digit, byte >= '0' && byte <= '9' ? bit : 0u) << byte;
-      ASSERT_EQ(masks.nonZero, byte >= '1' && byte <= '9' ? bit : 0u) << byte;
-    }
-  }
-  char window[windowSize];
-  std::memset(window, '0', sizeof window);
-  window[3] = '\n';
-  window[blockSize + 2] = '\n';
-  window[blockSize + 5] = '7';
-  const std::uint32_t digits = ~((std::uint32_t{1} << 3) | (std::uint32_t{1} << 18));
-  EXPECT_EQ(classifyWindow(window), (WindowMasks{0x0004'0008, digits, 0x0020'0000}));
-}
-
-// The first LF in every place of a block, and none, from every start.
-TEST(FastPath, FindsTheFirstLineEnd) {
-  constexpr std::size_t size = 70;
-  for (std::size_t lf = 0; lf <= size; ++lf) {
-    std::string block(size, '\x0b');  // a byte one above LF
-    if (lf < size) block[lf] = '\n';
-    block += "\n";  // past the end that findLineEnd is given
-    for (std::size_t from = 0; from <= size; ++from) {
-      const char* const found = findLineEnd(block.data() + from, block.data() + size);
-      const std::size_t expected = lf >= from ? lf : size;
-      ASSERT_EQ(static_cast<std::size_t>(found - block.data()), expected)
-          << "LF at " << lf << ", from " << from;
     }
   }
 }

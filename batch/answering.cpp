@@ -1,0 +1,70 @@
+#include "answering.h"
+
+#include <algorithm>
+#include <charconv>
+
+void makeAnswerTexts(AnswerTexts& answers, const ReaderSettings& settings) {
+  for (const bool crlf : {false, true}) {
+    if (crlf && !settings.pair) break;
+    for (std::uint32_t day = 0; day <= 366; ++day) {
+      char text[answerSlot] = {};
+      std::size_t size = 0;
+      if (settings.pair) text[size++] = settings.delimiter;
+      const unsigned digits = day == 0 ? 0 : settings.pad || day >= 100 ? 3 : day >= 10 ? 2 : 1;
+      for (unsigned i = digits, rest = day; i > 0; --i, rest /= 10) {
+        text[size + i - 1] = static_cast<char>('0' + rest % 10);
+      }
+      size += digits;
+      if (crlf) text[size++] = '\r';
+      text[size++] = '\n';
+      const std::size_t index =
+          settings.pair ? answerIndex<true>(day, crlf) : answerIndex<false>(day, crlf);
+      std::memcpy(&answers.words[index], text, answerSlot);
+      answers.sizes[index] = size;
+    }
+  }
+}
+
+void reject(LineReader& reader, std::uint64_t line, std::string_view shown, std::uint64_t length,
+            Why why, std::uint64_t fields) {
+  ++reader.counts.rejected;
+  if (reader.settings.quiet) return;
+  const ReaderSettings& settings = reader.settings;
+  char* out = reader.output.messages.end();
+  out = put(out, programPrefix);
+  out = put(out, reader.input.name);
+  *out++ = ':';
+  out = std::to_chars(out, out + 20, line).ptr;
+  out = put(out, ": not a date: \"");
+  const std::size_t count = std::min<std::uint64_t>(length, shownLineBytes);  // [0, 64]
+  for (std::size_t i = 0; i < count; ++i) {
+    out = putShownLineByte(out, static_cast<unsigned char>(shown[i]));
+  }
+  *out++ = '"';
+  if (length > shownLineBytes) out = put(out, "...");
+  out = put(out, " (");
+  switch (why) {
+    case Why::text:
+      out = settings.format != nullptr
+                ? putReasonAs(out, shown, *settings.format, settings.shownFormat,
+                              reader.plan.textKind)
+                : putReason(out, shown, reader.plan.textKind);
+      break;
+    case Why::tooLong:
+      out = putTooLongReason(out, settings.maxLength);
+      break;
+    case Why::noField:
+      out = putNoFieldReason(out, reader.plan.field, fields);
+      break;
+    case Why::openQuotes:
+      out = putOpenQuotesReason(out);
+      break;
+  }
+  out = put(out, ")\n");
+  reader.output.messages.upTo(out);
+}
+
+void rejectText(LineReader& reader, std::uint64_t line, const char* text, std::size_t length) {
+  reject(reader, line, {text, length}, length,
+         length > reader.settings.maxLength ? Why::tooLong : Why::text);
+}

@@ -1,0 +1,184 @@
+// The state of the batch filter's reader: its settings and what it decided
+// they mean for the input at hand, the record being read, the input's state
+// between records, its counts and its output. Each struct says what holds of
+// its fields between two calls of the reader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "byte_classes.h"
+#include "escape.h"
+#include "output_room.h"
+#include "reader_settings.h"
+#include "reason.h"
+#include "text_readings.h"
+
+// A message shows at most this many bytes of its text.
+inline constexpr std::size_t shownLineBytes = 64;
+
+// Every message starts with the program's name and this.
+inline constexpr std::string_view programPrefix = "ordivex-batch: ";
+
+// The most a message about a record takes besides the input's name and the
+// format as messages show it (which a reason under a format holds twice):
+// "ordivex-batch: " NAME ":" NUMBER ": not a date: \"" TEXT "\"..." " (" REASON ")\n",
+// with up to 20 digits of line number.
+inline constexpr std::size_t messageSizeBesidesName =
+    programPrefix.size() + 1 + 20 + 15 + longestShownByte * shownLineBytes + 4 + 2 +
+    longestReason + longestReasonAsBesidesFormat + 2;
+
+// The longest header held back, in pair mode, until it tells which field
+// holds the column named.
+inline constexpr std::size_t longestHeldHeader = 64 * 1024;
+
+// Each answer is stored as one word, the first bytes of which it is.
+inline constexpr std::size_t answerSlot = sizeof(std::uint64_t);
+
+// The answer of each day as it is stored: the day and its line end, after
+// the delimiter in pair mode, each in one word (its first bytes), and the
+// sizes apart, so that both tables are indexed in one step (answerIndex).
+// The line end is a LF, or in pair mode the CR LF that ended the record.
+struct AnswerTexts {
+  std::uint64_t words[2 * 367];
+  std::uint64_t sizes[2 * 367];  // [1, 6]
+};
+
+// Where the answer of a day (0: no date) lies in AnswerTexts: at the day
+// itself, or in pair mode beside the answer of the same day for a record
+// that ended in CR LF.
+template <bool pair>
+constexpr std::size_t answerIndex(std::uint32_t day, bool crlf) {
+  return pair ? 2 * std::size_t{day} + crlf : day;
+}
+
+// How the date is found in a record.
+enum class Mode : std::uint8_t {
+  wholeLine,  // the whole line is the date
+  fields,     // a field of lines split at the delimiter
+  csvFields,  // a field of CSV records, whose quotes may hold delimiters, quotes and LFs
+};
+
+struct LineReader;
+
+// A fast reading: it answers the records that lie whole in windows from
+// `next` on, and returns where it stopped (`next` where it took nothing).
+using WindowReading = const char* (*)(LineReader& reader, const char* next, const char* end);
+
+// What the settings mean for the input at hand, decided when it starts, and
+// again once its header has named the column that holds the date.
+struct ReadingPlan {
+  Mode mode = Mode::wholeLine;
+  std::uint64_t field = 1;   // the field that holds the date, from 1; 1 for the
+                             // whole line; 0 while a header is read for the
+                             // column it names
+  char delimiter = '\n';     // what the slow reading stops at besides a LF: the
+  char quote = '\n';         // delimiter and the quote, or a LF where there is none
+  TextKind textKind = TextKind::line;  // what the messages call the text
+  WindowReading windowReading = nullptr;  // the fast reading, or none
+  CommonLayout common;       // the layout's commonest text, size 0 where there is none
+  LineShape dateFieldShape{};  // a record that starts with it and the delimiter
+  std::size_t messageSlot = 0;  // the most one message about this input takes
+  std::size_t headerAnswer = 0; // the most the header's answer takes, its line end included
+};
+
+// Where a CSV field stands in its quotes.
+enum class Quoting : std::uint8_t {
+  fieldStart,  // nothing of the field read yet: a quote here opens quotes
+  unquoted,    // a quote here is a byte of the field
+  quoted,      // inside quotes: only a quote is special
+  closed,      // right after a quote inside quotes: a second one is a byte of
+               // the field, anything else goes on unquoted
+};
+
+// The record being read, from its first byte to its end; RecordState{}
+// between records.
+struct RecordState {
+  // The text that is judged, kept in LineReader::textRoom: the date's field
+  // (its bytes less the quotes around it, "" for each ") or the whole line,
+  // while it may be a date; then only its first shownLineBytes bytes, for
+  // its message. While a header is read for a column's name, the field
+  // being read.
+  std::size_t textSize = 0;      // bytes kept, <= textLength
+  std::uint64_t textLength = 0;  // its bytes so far, kept or not
+  bool overlong = false;         // longer than maxLength + 1: no date, only its head kept
+
+  // The record's first bytes as read, for a message about the whole record.
+  char head[shownLineBytes];
+  std::size_t headSize = 0;
+
+  std::uint64_t length = 0;       // its bytes so far, its LFs inside quotes included
+  std::uint64_t firstLine = 0;    // the input's line where it starts, from 1
+  std::uint64_t fieldNumber = 1;  // the field being read
+  Quoting quoting = Quoting::fieldStart;
+  char lastByte = 0;              // a CR here is dropped if the record ends next
+};
+
+// When a fast reading looks again after looks that found nothing it could
+// take: it waits 1, 3, 7, ... up to mostBetweenLooks records or lines after
+// each look in a row that found nothing, and looks at once after one that
+// found something.
+inline constexpr std::uint32_t mostBetweenLooks = 63;
+struct LookSchedule {
+  std::uint32_t waitLeft = 0;  // records or lines still to read another way; 0: look now
+  std::uint32_t wait = 0;      // the last wait: 0 after a look that found something,
+                               // else 2^k - 1 <= mostBetweenLooks; waitLeft <= wait
+
+  bool mayLook() const { return waitLeft == 0; }
+  // One record or line read another way.
+  void passOne() { waitLeft -= waitLeft != 0; }
+  // A look found nothing: wait twice as long as the last time, and one more.
+  void foundNone() {
+    wait = 2 * wait + 1 < mostBetweenLooks ? 2 * wait + 1 : mostBetweenLooks;
+    waitLeft = wait;
+  }
+  // A look found something: the next look after a miss comes at once.
+  void found() { wait = 0; }
+};
+
+// Where an input's header stands.
+enum class HeaderState : std::uint8_t {
+  none,  // no header, or it has been answered
+  next,  // the next record is the header
+};
+
+// Why an input cannot be read to its end.
+enum class InputFault : std::uint8_t {
+  none,
+  noColumn,       // its header has no field of the column named
+  headerTooLong,  // its header, held back in pair mode, outgrew longestHeldHeader
+};
+
+// Where the input stands between its records; InputState{} at its start.
+struct InputState {
+  std::string_view name;           // as messages name it, already shown safely
+  unsigned byteOrderMarkSeen = 0;  // bytes of a byte-order mark at its start, while undecided
+  bool byteOrderMarkSettled = false;  // decided, and in pair mode passed on
+  HeaderState header = HeaderState::none;
+  std::uint64_t column = 0;        // while a header is read for a column's name: the
+                                   // first field found to be that name, or 0
+  std::size_t heldHeaderSize = 0;  // in pair mode, the header's bytes held back so far
+  InputFault fault = InputFault::none;  // once set, the input is read no more
+  LookSchedule runLooks;           // for runs of lines of the commonest text
+  LookSchedule recordLooks;        // for the fast readings of records
+};
+
+struct ReaderCounts {
+  std::uint64_t lines = 0;     // LFs read from this input
+  std::uint64_t records = 0;   // records answered, the header among them
+  std::uint64_t rejected = 0;  // records that were no date
+};
+
+struct LineReader {
+  ReaderSettings settings;
+  ReadingPlan plan;
+  RecordState record;
+  InputState input;
+  ReaderCounts counts;
+  OutputRoom output;
+  AnswerTexts answers{};
+  std::unique_ptr<char[]> textRoom;    // the record's text: max(maxLength + 1, shownLineBytes) bytes
+  std::unique_ptr<char[]> heldHeader;  // longestHeldHeader bytes, where a column is named in pair mode
+};

@@ -1,0 +1,431 @@
+#include "window_readings.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "answering.h"
+
+namespace {
+
+// The place of the lowest bit set in `bits` (not 0), as an index: no
+// sign to extend. 0b1000 -> 3
+inline std::size_t lowestBit(std::uint64_t bits) {
+  return static_cast<unsigned>(std::countr_zero(bits));
+}
+
+// Whether the line at `line` whose LF lies `lf` bytes on has a CR right
+// before that LF, which is then no part of it: the one rule for a line's
+// end, in every fast reading. An empty line has none: its LF is no CR (a
+// caller whose lines are never empty says so, and is spared that test).
+// ("12\r\n", 3) -> true
+template <bool mayBeEmpty = true>
+inline bool endsInCr(const char* line, std::size_t lf) {
+  if constexpr (mayBeEmpty) return line[lf - (lf != 0)] == '\r';
+  return line[lf - 1] == '\r';
+}
+
+// The judge of the reader's texts, as its settings and plan have it.
+template <typename Judge>
+Judge judgeOf(const LineReader& reader) {
+  if constexpr (std::is_same_v<Judge, DateTextJudge>) {
+    return {};
+  } else {
+    return {reader.settings.format, &reader.plan.common};
+  }
+}
+
+// Judges a text that lies whole at `text` with windowSize bytes readable
+// from it, answers it (for a record that ended in CR LF or not), and for no
+// date adds its message, one of the `messagesFit` left. Returns where the
+// answers end.
+template <bool pair, typename Judge>
+[[gnu::always_inline]] inline char* answerText(char* out, LineReader& reader, const Judge& judge,
+                                               std::uint64_t line, const char* text,
+                                               std::size_t length, bool crlf,
+                                               std::size_t& messagesFit) {
+  const bool fits = length <= reader.settings.maxLength;
+  // Without the test for the commonest text: field 1 of that shape has a
+  // reading of its own, and on a column of mixed shapes the test would be a
+  // branch that mostly fails to be foreseen.
+  const std::int32_t day =
+      fits ? judge.template dayOf<false>(text, length, [text] { return classifyWindow(text); })
+           : 0;  // [0, 366]
+  out = putAnswer<pair>(out, reader, day, crlf);
+  if (day == 0) {
+    rejectText(reader, line, text, length);
+    --messagesFit;
+  }
+  return out;
+}
+
+// ---- Whole lines ----
+
+// Answers the lines that lie whole in [next, end), each shorter than a
+// window with a window's bytes after its start, while they surely fit; a
+// line is found and judged in one pass, and runs of the commonest lines four
+// at a time. In pair mode each line is passed on before its answer. Returns
+// where it stopped: at the end, at a line it leaves to the slow reading, or
+// when the reader may be full.
+template <bool pair, typename Judge>
+[[gnu::noinline]] const char* answerShortLines(LineReader& reader, const char* next,
+                                               const char* const end) {
+  // The loop's state stays in registers: the answers are written through a
+  // char pointer, which the compiler must assume could change the reader.
+  // (The answer texts are read where they lie, at a fixed place in the
+  // reader, which spares a register.)
+  const Judge judge = judgeOf<Judge>(reader);
+  const CommonLayout& common = judge.common();
+  const std::size_t maxLength = reader.settings.maxLength;
+  char* out = reader.output.answers.end();
+  std::uint64_t lines = reader.counts.lines;
+  const bool runsFit = common.size != 0 && common.size <= maxLength;
+  const std::size_t runBytes = commonRunBytes(common);
+  // Stores the answer of a line (after the line, in pair mode), and for no
+  // date its message. In pair mode the line is passed on first, in `blocks`
+  // blocks that hold it and some bytes after it.
+  std::size_t fit = answersThatFit(reader, pair ? windowSize + answerSlot : answerSlot);
+  std::size_t messagesFit = messagesThatFit(reader);
+  const auto store = [&](std::int32_t day, const char* line, std::size_t length,
+                         std::size_t blocks, bool crlf) {
+    if constexpr (pair) {
+      if (blocks == 1) {
+        copyBlocks<1>(out, line);
+      } else {
+        copyBlocks<windowSize / blockSize>(out, line);
+      }
+      out += length;
+    }
+    ++lines;
+    out = putAnswer<pair>(out, reader, day, crlf);
+    if (day == 0) {
+      rejectText(reader, lines, line, length);
+      --messagesFit;
+    }
+  };
+  // Lines answered one at a time before the next look for a run.
+  LookSchedule looks = reader.input.runLooks;
+  while (fit != 0 && messagesFit != 0 && static_cast<std::size_t>(end - next) >= windowSize) {
+    // A run of lines of the commonest shape, judged off their bytes alone.
+    if (looks.mayLook() && fit >= commonRun && messagesFit >= commonRun &&
+        static_cast<std::size_t>(end - next) >= runBytes && runsFit) {
+      if (const std::size_t lineSize = commonRunLineSize(next, common); lineSize != 0) {
+        const bool crlf = lineSize != common.size + 1;
+        for (std::size_t i = 0; i < commonRun; ++i) {
+          store(dayOfCommonText(next, common), next, common.size, 1, crlf);
+          next += lineSize;
+        }
+        fit -= commonRun;
+        looks.found();
+        continue;
+      }
+      looks.foundNone();
+    }
+    looks.passOne();
+    // Most lines end in the first block; a longer one needs the second.
+    WindowMasks masks = classifyBlock(next);
+    if (masks.lf == 0) {
+      addSecondBlock(masks, classifyBlock(next + blockSize));
+      if (masks.lf == 0) break;
+    }
+    const auto size = static_cast<std::size_t>(std::countr_zero(masks.lf));  // [0, 31]
+    const bool crlf = endsInCr(next, size);
+    const std::size_t length = size - crlf;
+    const std::int32_t day =
+        length <= maxLength ? judge.template dayOf<false>(next, length, [&masks] { return masks; })
+                            : 0;
+    store(day, next, length, windowSize / blockSize, crlf);
+    next += size + 1;
+    --fit;
+  }
+  reader.input.runLooks = looks;
+  // One record a line here.
+  reader.counts.records += lines - reader.counts.lines;
+  reader.counts.lines = lines;
+  reader.output.answers.upTo(out);
+  return next;
+}
+
+// ---- Records with fields ----
+
+// A record window is read only where this many bytes follow its start: the
+// window, and a text window from any byte of it.
+constexpr std::size_t recordBytesNeeded = recordWindowSize + windowSize;
+
+// Where a record that lies whole in a window has its end and its date.
+struct RecordInWindow {
+  bool found = false;    // false: the slow reading must take the record
+  std::size_t lf = 0;    // where its LF is
+  std::size_t size = 0;  // its bytes less the LF, and less a CR before it
+  bool crlf = false;     // a CR came before its LF
+  std::size_t from = 0;  // where the text of its date starts
+  std::size_t to = 0;    // and ends
+};
+
+// The bits from `from` up to `to`, `to` not included (to < 64).
+constexpr std::uint64_t bitsFrom(std::size_t from, std::size_t to) {
+  return ((std::uint64_t{1} << to) - 1) & ~((std::uint64_t{1} << from) - 1);
+}
+
+// Finds the record whose masks are `masks` (those of a window at `bytes`)
+// and field `wanted` in it: a record of one line shorter than the window,
+// whose field holds no quote but those around it. With quotes, a record is
+// found only where reading the masks, where every quote opens or closes
+// quotes, gives what reading byte by byte gives: where every quote that
+// opens quotes starts a field or follows a closing one (""). Then each
+// quote is taken the same way by both, by induction over the quotes, and so
+// is each delimiter and LF (a quote after a closing one and other bytes is a
+// byte of the field when read byte by byte, but opens quotes off the masks,
+// which is why it is no record of this kind). Any other record, and one
+// with fewer fields than `wanted`, is left to the slow reading.
+template <bool csv>
+[[gnu::always_inline]] inline RecordInWindow recordInMasks(const RecordMasks& masks,
+                                                           const char* bytes,
+                                                           std::uint64_t wanted) {
+  RecordInWindow record;
+  // Inside quotes: from an opening quote up to its closing one.
+  const std::uint64_t inside = csv ? insideQuotes(masks.quote) : 0;
+  const std::uint64_t ends = masks.lf & ~inside;
+  const std::uint64_t endBit = ends & (0 - ends);
+  const std::uint64_t before = endBit - 1;  // the record's bytes
+  // No end here, or a LF inside quotes, which the slow reading counts.
+  if (ends == 0 || (masks.lf & before) != 0) return record;
+  record.lf = lowestBit(ends);  // [0, 63]
+  record.crlf = endsInCr(bytes, record.lf);
+  record.size = record.lf - record.crlf;
+  std::uint64_t fieldEnds = masks.delimiter & ~inside & before;
+  if constexpr (csv) {
+    const std::uint64_t quotes = masks.quote & before;
+    const std::uint64_t opening = quotes & inside;
+    const std::uint64_t mayOpen = (fieldEnds | (quotes & ~inside)) << 1 | 1;
+    if ((opening & ~mayOpen) != 0) return record;
+  }
+  for (std::uint64_t field = 1; field < wanted; ++field) {
+    if (fieldEnds == 0) return record;
+    record.from = lowestBit(fieldEnds) + 1;
+    fieldEnds &= fieldEnds - 1;
+  }
+  record.to = fieldEnds != 0 ? lowestBit(fieldEnds) : record.size;
+  if constexpr (csv) {
+    // A field in quotes: its text lies between them, unless a quote
+    // doubled inside makes it other than its bytes.
+    if (record.from < record.to && bytes[record.from] == '"') {
+      if (record.to - record.from < 2 || bytes[record.to - 1] != '"' ||
+          (masks.quote & bitsFrom(record.from + 1, record.to - 1)) != 0) {
+        return record;
+      }
+      ++record.from;
+      --record.to;
+    }
+  }
+  record.found = true;
+  return record;
+}
+
+// Where the record that starts at `bytes` (recordBytesNeeded readable) ends,
+// when it starts with a first field of the commonest text of `common` and
+// the delimiter (ReadingPlan::dateFieldShape): its end is its first LF
+// outside quotes, found off the masks of LFs and quotes alone. The quotes
+// are walked from each opening one to its closing one, over "" inside; it
+// is a record of this kind only where each quote that opens quotes starts a
+// field, which makes the walk read it as byte by byte, and where no LF is
+// inside quotes.
+// ("03/01/2000,\"a\nb\",1\n", ',') -> no such record (a LF inside quotes)
+template <bool csv>
+[[gnu::always_inline]] inline RecordInWindow findRecordAfterDate(const char* bytes, char delimiter,
+                                                                 const CommonLayout& common) {
+  RecordInWindow record;
+  // Three blocks hold most such records; the fourth is read only where they
+  // hold no end.
+  constexpr unsigned firstBlocks = 3;
+  constexpr RecordClasses classes = csv ? RecordClasses::lineEndsAndQuotes : RecordClasses::lineEnds;
+  RecordMasks masks;
+  classifyRecordBlocks(masks, bytes, delimiter, classes, 0, firstBlocks);
+  std::uint64_t inside = csv ? insideQuotes(masks.quote) : 0;
+  std::uint64_t ends = masks.lf & ~inside;
+  if (ends == 0) {
+    classifyRecordBlocks(masks, bytes, delimiter, classes, firstBlocks,
+                         recordWindowSize / blockSize);
+    inside = csv ? insideQuotes(masks.quote) : 0;
+    ends = masks.lf & ~inside;
+    if (ends == 0) return record;
+  }
+  const std::uint64_t before = (ends & (0 - ends)) - 1;  // the record's bytes
+  // A LF before the end is inside quotes, which the slow reading counts.
+  if ((masks.lf & before) != 0) return record;
+  if constexpr (csv) {
+    // Each quote that opens quotes must start a field (the date's field
+    // has none) or follow a closing one.
+    const std::uint64_t closing = masks.quote & ~inside;
+    for (std::uint64_t opening = masks.quote & inside & before; opening != 0;
+         opening &= opening - 1) {
+      const auto at = lowestBit(opening);
+      if (bytes[at - 1] != delimiter && (closing >> (at - 1) & 1) == 0) return record;
+    }
+  }
+  record.lf = lowestBit(ends);
+  record.crlf = endsInCr<false>(bytes, record.lf);  // past the date
+  record.size = record.lf - record.crlf;
+  record.to = common.size;
+  record.found = true;
+  return record;
+}
+
+// After a fast reading of records in windows: counts the `answered`
+// records, one a line, marks the answers up to `out` as written, and, where
+// it answered any, lets the fast reading look again at once after the next
+// record it cannot take.
+void finishRecordsInWindows(LineReader& reader, std::size_t answered, const char* out) {
+  if (answered != 0) reader.input.recordLooks.found();
+  reader.counts.records += answered;
+  reader.counts.lines += answered;
+  reader.output.answers.upTo(out);
+}
+
+// Answers the records that lie whole in windows of [next, end), the date in
+// a field, while they surely fit: each record found and its field located
+// off one window's masks. When `datesFirst`, each record that starts with a
+// date of the commonest shape and the delimiter is left to
+// answerRecordsAfterDates instead. In pair mode each record is passed on
+// before its answer. Returns where it stopped: at the end, at a record it
+// leaves to another reading, or when the reader may be full.
+template <bool csv, bool pair, typename Judge, bool datesFirst>
+[[gnu::noinline]] const char* answerShortRecords(LineReader& reader, const char* next,
+                                                 const char* const end) {
+  if (static_cast<std::size_t>(end - next) < recordBytesNeeded) return next;
+  const char* const last = end - recordBytesNeeded;  // the last record start read here
+  const Judge judge = judgeOf<Judge>(reader);
+  const std::uint64_t wanted = reader.plan.field;
+  const char delimiter = reader.settings.delimiter;
+  constexpr RecordClasses classes =
+      csv ? RecordClasses::everything : RecordClasses::lineEndsAndDelimiters;
+  char* out = reader.output.answers.end();
+  const std::size_t fits =
+      answersThatFit(reader, pair ? recordWindowSize + answerSlot : answerSlot);
+  std::size_t messagesFit = messagesThatFit(reader);
+  // The line of the next record is the first line less the records left to fit.
+  const std::uint64_t lastLine = reader.counts.lines + fits;
+  std::size_t fit = fits;
+  while (fit != 0 && messagesFit != 0 && next <= last) {
+    if (datesFirst && hasShape(next, reader.plan.dateFieldShape)) break;
+    const RecordInWindow record =
+        recordInMasks<csv>(classifyRecord(next, delimiter, classes), next, wanted);
+    if (!record.found) {
+      reader.input.recordLooks.foundNone();
+      break;
+    }
+    if constexpr (pair) {
+      copyBlocks<recordWindowSize / blockSize>(out, next);  // the record, and bytes after it
+      out += record.size;
+    }
+    out = answerText<pair>(out, reader, judge, lastLine - fit + 1, next + record.from,
+                     record.to - record.from, record.crlf, messagesFit);
+    next += record.lf + 1;
+    --fit;
+  }
+  finishRecordsInWindows(reader, fits - fit, out);
+  return next;
+}
+
+// The same for records that start with a date of the commonest shape and the
+// delimiter, their days read off those bytes and their ends found off the
+// masks of LFs and quotes alone; it stops at any other record.
+template <bool csv, bool pair, typename Judge>
+[[gnu::noinline]] const char* answerRecordsAfterDates(LineReader& reader, const char* next,
+                                                      const char* const end) {
+  if (static_cast<std::size_t>(end - next) < recordBytesNeeded) return next;
+  const char* const last = end - recordBytesNeeded;  // the last record start read here
+  const Judge judge = judgeOf<Judge>(reader);
+  const CommonLayout& common = judge.common();
+  const char delimiter = reader.settings.delimiter;
+  char* out = reader.output.answers.end();
+  const std::size_t fits =
+      answersThatFit(reader, pair ? recordWindowSize + answerSlot : answerSlot);
+  std::size_t messagesFit = messagesThatFit(reader);
+  // The line of the next record is the first line less the records left to fit.
+  const std::uint64_t lastLine = reader.counts.lines + fits;
+  std::size_t fit = fits;
+  while (fit != 0 && messagesFit != 0 && next <= last &&
+         hasShape(next, reader.plan.dateFieldShape)) {
+    const RecordInWindow record = findRecordAfterDate<csv>(next, delimiter, common);
+    if (!record.found) {
+      reader.input.recordLooks.foundNone();
+      break;
+    }
+    if constexpr (pair) {
+      // The record, and bytes after it.
+      copyBlocks<3>(out, next);
+      if (record.size > 3 * blockSize) copyBlocks<1>(out + 3 * blockSize, next + 3 * blockSize);
+      out += record.size;
+    }
+    const std::int32_t day = dayOfCommonText(next, common);  // [0, 366]
+    out = putAnswer<pair>(out, reader, day, record.crlf);
+    if (day == 0) {
+      rejectText(reader, lastLine - fit + 1, next, common.size);
+      --messagesFit;
+    }
+    next += record.lf + 1;
+    --fit;
+  }
+  finishRecordsInWindows(reader, fits - fit, out);
+  return next;
+}
+
+// The fast reading of records: after records it could not take it leaves
+// some to the slow reading (LookSchedule); each record that starts with the
+// commonest text goes to the reading of those where `datesFirst`, any other
+// to the reading of short records.
+template <bool csv, bool pair, typename Judge, bool datesFirst>
+const char* answerRecordsInWindows(LineReader& reader, const char* next, const char* end) {
+  LookSchedule& looks = reader.input.recordLooks;
+  if (!looks.mayLook()) {
+    looks.passOne();
+    return next;
+  }
+  if (datesFirst && static_cast<std::size_t>(end - next) >= recordBytesNeeded &&
+      hasShape(next, reader.plan.dateFieldShape)) {
+    return answerRecordsAfterDates<csv, pair, Judge>(reader, next, end);
+  }
+  return answerShortRecords<csv, pair, Judge, datesFirst>(reader, next, end);
+}
+
+// The reading for each judge: whole lines, or records of fields.
+template <typename Judge>
+WindowReading readingFor(Mode mode, bool pair, bool datesFirst) {
+  // Every combination of the choices, instantiated once: [csv][pair][datesFirst].
+  static constexpr WindowReading records[2][2][2] = {
+      {{answerRecordsInWindows<false, false, Judge, false>,
+        answerRecordsInWindows<false, false, Judge, true>},
+       {answerRecordsInWindows<false, true, Judge, false>,
+        answerRecordsInWindows<false, true, Judge, true>}},
+      {{answerRecordsInWindows<true, false, Judge, false>,
+        answerRecordsInWindows<true, false, Judge, true>},
+       {answerRecordsInWindows<true, true, Judge, false>,
+        answerRecordsInWindows<true, true, Judge, true>}}};
+  if (mode == Mode::wholeLine) {
+    return pair ? answerShortLines<true, Judge> : answerShortLines<false, Judge>;
+  }
+  return records[mode == Mode::csvFields][pair][datesFirst];
+}
+
+}  // namespace
+
+WindowReading windowReadingFor(const LineReader& reader) {
+  const ReaderSettings& settings = reader.settings;
+  const ReadingPlan& plan = reader.plan;
+  if (plan.field == 0) return nullptr;  // the header is read first
+  // A record that starts with the commonest text and the delimiter is read
+  // off those bytes where the date is the first field, such a text may be a
+  // date, and the delimiter is no byte of it (with "-d 0", "01/09/1999" is
+  // the first field "" and more).
+  const bool datesFirst = plan.field == 1 && plan.common.size != 0 &&
+                          plan.common.size <= settings.maxLength &&
+                          isOutsideCommonText(plan.common, settings.delimiter);
+  if (settings.format == nullptr) {
+    return readingFor<DateTextJudge>(plan.mode, settings.pair, datesFirst);
+  }
+  if (sameLayout(plan.common, dateTextLayout)) {
+    return readingFor<FormatJudge<true>>(plan.mode, settings.pair, datesFirst);
+  }
+  return readingFor<FormatJudge<false>>(plan.mode, settings.pair, datesFirst);
+}
