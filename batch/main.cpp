@@ -1,4 +1,4 @@
-// ordivex-batch: the day of the year of each date mm/dd/year read, one a line.
+// ordivex-batch: the day of the year of each date read, one a line.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,46 +13,59 @@
 #include <new>
 #include <string_view>
 
+#include "decompression.h"
 #include "escape.h"
 #include "line_reader.h"
+#include "messages.h"
 #include "options.h"
 #include "output.h"
 #include "version.h"
-
 
 namespace {
 
 constexpr std::string_view helpText =
     "Usage: ordivex-batch [OPTION]... [FILE]...\n"
-    "Print the day of the year (1 to 366) of each date mm/dd/year read: the whole\n"
-    "line, or one field of each record of a CSV or TSV file.\n"
+    "Print the day of the year (1 to 366) of each date read: the whole line, or\n"
+    "one field of each record of a CSV or TSV file, written mm/dd/year or as -i\n"
+    "says.\n"
     "\n"
-    "Reads each FILE in turn, or standard input when there is none or FILE is -.\n"
-    "Writes one line for every record read: the day, or an empty line when the\n"
-    "record holds no date, which is then named on standard error with the reason.\n"
+    "Reads each FILE in turn, or standard input when there is none or FILE is -;\n"
+    "input compressed with gzip or zstd is read as it is. Writes one line for\n"
+    "every record read: the day, or an empty line when the record holds no date,\n"
+    "which is then named on standard error with the reason.\n"
     "\n"
     "Mandatory arguments to long options are mandatory for short options too.\n"
-    "  -f, --field=N          take the date from field N of each record (from 1)\n"
-    "  -d, --delimiter=C      fields end at the byte C (TAB, or ',' with --csv)\n"
-    "      --csv              read CSV: a field in double quotes may hold the\n"
-    "                           delimiter, \"\" for a quote, and line breaks\n"
-    "      --header           the first record of each input names the columns:\n"
-    "                           its answer is the column name day\n"
-    "  -p, --pair             write each record, the delimiter and its answer:\n"
-    "                           03/01/2000<TAB>61\n"
-    "      --pad              write days as three digits, 001 to 366, as date +%j\n"
-    "  -q, --quiet            name no record on standard error; the exit status\n"
-    "                           still tells\n"
-    "      --help             display this help and exit\n"
-    "      --version          output version information and exit\n"
+    "  -f, --field=N              take the date from field N of each record (from\n"
+    "                               1), or with --header from the column named N\n"
+    "  -d, --delimiter=C          fields end at the byte C (TAB, or ',' with --csv)\n"
+    "  -i, --input-format=FORMAT  read each date as FORMAT lays it out, as strptime\n"
+    "                               does: %Y the year, %m the month and %d the day\n"
+    "                               (one or two digits each), %b or %B the month's\n"
+    "                               English name, short or whole, %% a %; any other\n"
+    "                               byte stands for itself\n"
+    "      --csv                  read CSV: a field in double quotes may hold the\n"
+    "                               delimiter, \"\" for a quote, and line breaks\n"
+    "      --header               the first record of each input names the columns:\n"
+    "                               its answer is the answers' column name\n"
+    "      --name=TEXT            name the answers' column TEXT (day)\n"
+    "  -p, --pair                 write each record, the delimiter, its answer and\n"
+    "                               the record's line end: 03/01/2000<TAB>61\n"
+    "      --pad                  write days as three digits, 001 to 366, as\n"
+    "                               date +%j does\n"
+    "  -q, --quiet                name no record on standard error; the exit\n"
+    "                               status still tells\n"
+    "      --help                 display this help and exit\n"
+    "      --version              output version information and exit\n"
     "\n"
-    "With -f, -d or --csv the date is a field, the first unless -f says which;\n"
-    "without them it is the whole line. A UTF-8 byte-order mark at the start of\n"
-    "an input is not part of its first date. Options may follow the FILEs; after\n"
-    "-- every argument is a FILE.\n"
+    "Without -i a date is read as ordivex reads it: mm/dd/year, the month and the\n"
+    "day two digits each; -i '%m/%d/%Y' takes those and one-digit ones too\n"
+    "(3/7/2023). With -f, -d or --csv the date is a field, the first unless -f\n"
+    "says which; without them it is the whole line. A UTF-8 byte-order mark at\n"
+    "the start of an input is not part of its first record. Options may follow\n"
+    "the FILEs; after -- every argument is a FILE.\n"
     "\n"
-    "The day of each row of a CSV file with a header, as its last column:\n"
-    "  ordivex-batch --csv --header --pair sales.csv\n"
+    "The day of each row of a spreadsheet's CSV export, as its last column:\n"
+    "  ordivex-batch --csv --header -i '%m/%d/%Y' -f order_date --pair sales.csv\n"
     "\n"
     "The calendar is the Julian one: every fourth year is a leap year, century\n"
     "years too, and the years before 1 are -1, -2, ... with no year 0 (-1, -5, -9\n"
@@ -60,15 +73,16 @@ constexpr std::string_view helpText =
     "higher than those of date, which follows the Gregorian calendar.\n"
     "\n"
     "Exit status: 0 when every record held a date, 1 when one did not, 2 when a\n"
-    "file could not be read, standard output could not be written, the command\n"
-    "line was wrong or there was no memory to start with.\n";
+    "file could not be read to its end, standard output could not be written,\n"
+    "the command line was wrong or there was no memory to start with.\n";
 
 // The first line of a GNU tool's version text: the program, its package,
 // and the version after the last space.
 constexpr std::string_view versionPrefix = "ordivex-batch (ordivex) ";
 
-// Input is read in blocks of up to this size, into a buffer aligned to the
-// page, as input opened with O_DIRECT needs.
+// Input is read in reads of up to this size, into a buffer aligned to the
+// page, as input opened with O_DIRECT needs; a compressed input is
+// decompressed into pieces of the same size.
 constexpr std::size_t readSize = 256 * 1024;
 
 // Answers go out in writes of up to about this size: in pair mode they are
@@ -80,21 +94,26 @@ struct Run {
   LineReader reader;
   std::unique_ptr<char[]> bufferMemory;
   char* buffer = nullptr;              // readSize bytes, aligned to the page
+  std::unique_ptr<char[]> plain;       // readSize bytes decompressed
   std::unique_ptr<char[]> shownName;   // the name of the input being read, shown safely
+  std::unique_ptr<char[]> shownColumn; // the column named, shown safely
+  std::string_view column;             // and its view
+  Decompression decompression;         // the decoders, once an input needs one
   int status = 0;                      // the highest that applies: 0, 1 or 2
   bool outputCanBeInput = false;       // standard output is a regular file or a pipe,
   struct stat output {};               // this one
 };
 
+// An input being read.
+struct Input {
+  int fd = -1;
+  bool alwaysReady = false;   // a read of it never waits (a regular file)
+  std::string_view shown;     // its name as messages show it
+  bool isStandardInput = false;
+};
+
 void raiseStatus(Run& run, int status) {
   if (run.status < status) run.status = status;
-}
-
-// Whether `fd` is a regular file or a block device, which poll always
-// finds ready: a read of it never waits for a writer.
-bool isAlwaysReady(int fd) {
-  struct stat status {};
-  return fstat(fd, &status) == 0 && (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode));
 }
 
 // Whether a read of `fd` would return at once.
@@ -107,7 +126,7 @@ bool inputIsReady(int fd) {
 // and the end of the program with status 2.
 [[noreturn]] void failWrite(Run& run, int error) {
   writeAll(STDERR_FILENO, run.reader.output.messages.written());
-  writeMessage({"ordivex-batch: write error: ", std::strerror(error), "\n"});
+  writeMessage({programPrefix, "write error: ", std::strerror(error), "\n"});
   std::_Exit(2);
 }
 
@@ -122,9 +141,14 @@ void flushOutput(Run& run) {
 
 // An input that cannot be opened or read to its end: its message, after
 // everything before it, and status 2.
-void reportInput(Run& run, std::string_view shownName, std::string_view reason) {
+void reportInput(Run& run, std::string_view shownName,
+                 std::initializer_list<std::string_view> reason) {
   flushOutput(run);
-  writeMessage({"ordivex-batch: ", shownName, ": ", reason, "\n"});
+  std::string_view parts[16] = {programPrefix, shownName, ": "};
+  std::size_t count = 3;
+  for (const std::string_view part : reason) parts[count++] = part;  // a dozen at most
+  parts[count++] = "\n";
+  writeMessage(std::span<const std::string_view>(parts, count));
   raiseStatus(run, 2);
 }
 
@@ -143,66 +167,206 @@ bool isOutput(const Run& run, int fd) {
   return at >= 0 && at < input.st_size;
 }
 
-// Answers a block read from the input, taking the output whenever the reader
-// is full.
-void answerBlock(Run& run, std::string_view block) {
-  while (!block.empty()) {
-    if (readerIsFull(run.reader)) flushOutput(run);
-    block.remove_prefix(readChunk(run.reader, block));
+// Reads up to `size` bytes of the input into `into`; before a read that
+// could wait, everything answered goes out. The bytes read, 0 at the end,
+// or -1 with errno set when the input cannot be read on.
+ssize_t readInput(Run& run, const Input& input, char* into, std::size_t size) {
+  for (;;) {
+    if (!input.alwaysReady && !inputIsReady(input.fd)) flushOutput(run);
+    const ssize_t got = read(input.fd, into, size);
+    if (got >= 0) return got;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      flushOutput(run);
+      if (awaitReady(input.fd, POLLIN)) continue;
+    }
+    return -1;
   }
 }
 
-// Answers every line of the input `name` ("-": standard input).
-void answerInput(Run& run, const char* name) {
-  const bool isStandardInput = std::strcmp(name, "-") == 0;
-  const std::string_view shown =
-      isStandardInput ? "standard input"
-                      : std::string_view(run.shownName.get(),
-                                         static_cast<std::size_t>(
-                                             putShownName(run.shownName.get(), name) -
-                                             run.shownName.get()));
-  // Opening a FIFO waits for its writer: everything answered goes out first.
-  if (!isStandardInput) flushOutput(run);
-  const int fd = isStandardInput ? STDIN_FILENO : open(name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    reportInput(run, shown, std::strerror(errno));
-    return;
+// Answers bytes of the input, taking the output out whenever the reader is
+// full. False once the input is read no more (LineReader's input.fault).
+bool answerBytes(Run& run, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (readerIsFull(run.reader)) flushOutput(run);
+    bytes.remove_prefix(readChunk(run.reader, bytes));
+    if (run.reader.input.fault != InputFault::none) return false;
   }
-  if (isOutput(run, fd)) {
-    reportInput(run, shown, "input file is output file");
-  } else {
-    LineReader& reader = run.reader;
-    startInput(reader, shown);
-    const bool alwaysReady = isAlwaysReady(fd);
+  return true;
+}
+
+// The input is read to its end: its last record is answered.
+void endInput(Run& run) {
+  if (readerIsFull(run.reader)) flushOutput(run);
+  readEnd(run.reader);
+}
+
+// The input cannot be read on: the records read so far are answered, the
+// unfinished one is dropped rather than answered from part of it, and the
+// reason follows them.
+void failInput(Run& run, const Input& input, std::initializer_list<std::string_view> reason) {
+  if (readerIsFull(run.reader)) flushOutput(run);
+  dropRecord(run.reader);
+  reportInput(run, input.shown, reason);
+}
+
+// Answers an input that is not compressed, whose first bytes `first` are
+// read, to its end (or where it has `ended` already).
+void answerPlain(Run& run, const Input& input, std::string_view first, bool ended) {
+  if (!answerBytes(run, first)) return;
+  while (!ended) {
+    const ssize_t got = readInput(run, input, run.buffer, readSize);
+    if (got < 0) return failInput(run, input, {std::strerror(errno)});
+    ended = got == 0;
+    if (!answerBytes(run, {run.buffer, static_cast<std::size_t>(got)})) return;
+  }
+  endInput(run);
+}
+
+// Answers an input compressed with a compression that this build reads,
+// whose first bytes `first` are read, as it is decompressed: each gzip
+// member or zstd frame after the other, to the end of the input, which
+// must be the end of one.
+void answerCompressed(Run& run, const Input& input, Compression compression,
+                      std::string_view first, bool ended) {
+  Decompression& state = run.decompression;
+  if (!startDecompression(state, compression)) {
+    return reportInput(run, input.shown, {"out of memory to decompress ", nameOf(compression)});
+  }
+  std::string_view in = first;
+  for (;;) {
+    // Everything that what was read makes.
     for (;;) {
-      // Before a read that could wait, everything answered goes out.
-      if (!alwaysReady && !inputIsReady(fd)) flushOutput(run);
-      const ssize_t got = read(fd, run.buffer, readSize);
-      if (got > 0) {
-        answerBlock(run, {run.buffer, static_cast<std::size_t>(got)});
-        continue;
+      const Decompressed done = decompress(state, in, run.plain.get(), readSize);
+      in.remove_prefix(done.taken);
+      if (!answerBytes(run, {run.plain.get(), done.made})) return;
+      if (done.fault != nullptr) {
+        return failInput(run, input, {"corrupt ", nameOf(compression), " data: ", done.fault});
       }
-      if (got == 0) {
-        if (readerIsFull(reader)) flushOutput(run);
-        readEnd(reader);
-        break;
+      if (in.empty() && done.made < readSize) break;
+      if (done.taken == 0 && done.made == 0) {
+        return failInput(run, input, {"corrupt ", nameOf(compression), " data"});
       }
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        flushOutput(run);
-        if (awaitReady(fd, POLLIN)) continue;
-      }
-      // The lines read so far are answered; the unfinished one is dropped
-      // rather than answered from part of it, and the input ends here.
-      const int error = errno;
-      if (readerIsFull(reader)) flushOutput(run);
-      dropRecord(reader);
-      reportInput(run, shown, std::strerror(error));
-      break;
     }
-    if (reader.counts.rejected > 0) raiseStatus(run, 1);
+    if (ended) break;
+    const ssize_t got = readInput(run, input, run.buffer, readSize);
+    if (got < 0) return failInput(run, input, {std::strerror(errno)});
+    ended = got == 0;
+    in = {run.buffer, static_cast<std::size_t>(got)};
   }
-  if (!isStandardInput) close(fd);
+  if (!state.atEnd) {
+    return failInput(run, input,
+                     {nameOf(compression), " data cut short: unexpected end of file"});
+  }
+  endInput(run);
+}
+
+// The command that decompresses a compression: xz -> "xz -dc"
+std::string_view commandOf(Compression compression) {
+  switch (compression) {
+    case Compression::gzip: return "gzip -dc";
+    case Compression::zstd: return "zstd -dc";
+    case Compression::xz: return "xz -dc";
+    case Compression::bzip2: return "bzip2 -dc";
+    case Compression::lz4: return "lz4 -dc";
+    case Compression::none:
+    case Compression::undecided: break;
+  }
+  return "cat";
+}
+
+// A compressed input that this build does not read: the command that does.
+//   ordivex-batch: a.csv.xz: compressed with xz, which ordivex-batch does not
+//   read; read it with: xz -dc a.csv.xz | ordivex-batch ...
+void refuseCompressed(Run& run, const Input& input, Compression compression) {
+  // The name as a shell word: in single quotes unless it needs none.
+  char word[4 * 1024];
+  char* out = word;
+  if (!input.isStandardInput) {
+    const std::string_view name = input.shown;
+    const bool plain = name.size() < sizeof word / 5 &&
+                       std::all_of(name.begin(), name.end(), [](char c) {
+                         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                (c >= '0' && c <= '9') || std::strchr("_./+:,=@%-", c) != nullptr;
+                       });
+    *out++ = ' ';
+    if (plain || name.size() >= sizeof word / 5) {
+      out = put(out, name.substr(0, sizeof word - 8));
+    } else {
+      *out++ = '\'';
+      for (const char c : name) out = c == '\'' ? put(out, "'\\''") : put(out, {&c, 1});
+      *out++ = '\'';
+    }
+  }
+  reportInput(run, input.shown,
+              {"compressed with ", nameOf(compression), ", which ordivex-batch does not read; ",
+               "read it with: ", commandOf(compression),
+               {word, static_cast<std::size_t>(out - word)}, " | ordivex-batch ..."});
+}
+
+// Why the reader stopped reading the input.
+void reportFault(Run& run, const Input& input) {
+  switch (run.reader.input.fault) {
+    case InputFault::none:
+      return;
+    case InputFault::noColumn:
+      return reportInput(run, input.shown,
+                         {"no column named '", run.column, "' in the header"});
+    case InputFault::headerTooLong:
+      return reportInput(run, input.shown,
+                         {"a header longer than 65536 bytes is not searched for the column '",
+                          run.column, "'"});
+  }
+}
+
+// Answers every record of an input read from `fd`, compressed or not.
+void answerOpenInput(Run& run, const Input& input) {
+  LineReader& reader = run.reader;
+  startInput(reader, input.shown);
+  // The first bytes tell whether the input is compressed, and with what.
+  std::size_t have = 0;
+  bool ended = false;
+  Compression compression = Compression::undecided;
+  while (compression == Compression::undecided) {
+    const ssize_t got = readInput(run, input, run.buffer + have, readSize - have);
+    if (got < 0) return failInput(run, input, {std::strerror(errno)});
+    ended = got == 0;
+    have += static_cast<std::size_t>(got);
+    compression = compressionOf({run.buffer, have}, ended);
+  }
+  const std::string_view first(run.buffer, have);
+  if (compression == Compression::none) {
+    answerPlain(run, input, first, ended);
+  } else if (canDecompress(compression)) {
+    answerCompressed(run, input, compression, first, ended);
+  } else {
+    refuseCompressed(run, input, compression);
+  }
+  reportFault(run, input);
+  if (reader.counts.rejected > 0) raiseStatus(run, 1);
+}
+
+// Answers every record of the input `name` ("-": standard input).
+void answerInput(Run& run, const char* name) {
+  Input input;
+  input.isStandardInput = std::strcmp(name, "-") == 0;
+  input.shown = input.isStandardInput
+                    ? "standard input"
+                    : std::string_view(run.shownName.get(),
+                                       static_cast<std::size_t>(
+                                           putShownName(run.shownName.get(), name) -
+                                           run.shownName.get()));
+  // Opening a FIFO waits for its writer: everything answered goes out first.
+  if (!input.isStandardInput) flushOutput(run);
+  input.fd = input.isStandardInput ? STDIN_FILENO : open(name, O_RDONLY | O_CLOEXEC);
+  if (input.fd < 0) return reportInput(run, input.shown, {std::strerror(errno)});
+  if (isOutput(run, input.fd)) {
+    reportInput(run, input.shown, {"input file is output file"});
+  } else {
+    input.alwaysReady = isAlwaysReady(input.fd);
+    answerOpenInput(run, input);
+  }
+  if (!input.isStandardInput) close(input.fd);
 }
 
 // Closes standard output, which some file systems need before they report a
@@ -219,11 +383,38 @@ void closeOutput(Run& run) {
   std::exit(0);
 }
 
+// Takes all the memory the run will use before the first byte is read, but
+// for the decoders of compressed inputs, which take theirs when one comes.
+bool reserveRun(Run& run, int argc, char* argv[], int firstInput) {
+  std::size_t longestName = 0;
+  for (int i = firstInput; i < argc; ++i) longestName = std::max(longestName, std::strlen(argv[i]));
+  const auto pageSize = static_cast<std::size_t>(std::max(sysconf(_SC_PAGESIZE), 4096L));
+  const std::size_t longestShownName =
+      std::max(std::string_view("standard input").size(), longestShownByte * longestName);
+  const std::string_view column = run.reader.settings.column;
+  run.bufferMemory.reset(new (std::nothrow) char[readSize + pageSize]);
+  run.plain.reset(new (std::nothrow) char[readSize]);
+  run.shownName.reset(new (std::nothrow) char[longestShownByte * longestName + 1]);
+  run.shownColumn.reset(new (std::nothrow) char[longestShownByte * column.size() + 1]);
+  if (run.bufferMemory == nullptr || run.plain == nullptr || run.shownName == nullptr ||
+      run.shownColumn == nullptr || !reserveRoom(run.reader, longestShownName, answerRoom)) {
+    return false;
+  }
+  void* aligned = run.bufferMemory.get();
+  std::size_t space = readSize + pageSize;
+  run.buffer = static_cast<char*>(std::align(pageSize, readSize, aligned, space));
+  run.column = {run.shownColumn.get(),
+                static_cast<std::size_t>(putShownName(run.shownColumn.get(), column) -
+                                         run.shownColumn.get())};
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   Run run;
-  const CommandLine line = readCommandLine(argc, argv);
+  CommandLine line;
+  readCommandLine(argc, argv, line);
   switch (line.action) {
     case Action::help:
       printAndExit(run, helpText);
@@ -240,25 +431,10 @@ int main(int argc, char* argv[]) {
       break;
   }
   run.reader.settings = line.settings;
-  std::size_t longestName = 0;
-  for (int i = line.firstInput; i < argc; ++i) {
-    longestName = std::max(longestName, std::strlen(argv[i]));
-  }
-
-  // All the memory the run will use, before the first byte is read.
-  const auto pageSize = static_cast<std::size_t>(std::max(sysconf(_SC_PAGESIZE), 4096L));
-  const std::size_t longestShownName =
-      std::max(std::string_view("standard input").size(), longestShownByte * longestName);
-  run.bufferMemory.reset(new (std::nothrow) char[readSize + pageSize]);
-  run.shownName.reset(new (std::nothrow) char[longestShownByte * longestName + 1]);
-  if (run.bufferMemory == nullptr || run.shownName == nullptr ||
-      !reserveRoom(run.reader, longestShownName, answerRoom)) {
-    writeMessage({"ordivex-batch: out of memory\n"});
+  if (!reserveRun(run, argc, argv, line.firstInput)) {
+    writeMessage({programPrefix, "out of memory\n"});
     return 2;
   }
-  void* aligned = run.bufferMemory.get();
-  std::size_t space = readSize + pageSize;
-  run.buffer = static_cast<char*>(std::align(pageSize, readSize, aligned, space));
   run.outputCanBeInput = fstat(STDOUT_FILENO, &run.output) == 0 &&
                          (S_ISREG(run.output.st_mode) || S_ISFIFO(run.output.st_mode));
 
@@ -266,5 +442,6 @@ int main(int argc, char* argv[]) {
   for (int i = line.firstInput; i < argc; ++i) answerInput(run, argv[i]);
   flushOutput(run);
   closeOutput(run);
+  endDecompression(run.decompression);
   return run.status;
 }

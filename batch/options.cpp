@@ -6,25 +6,29 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 
-#include "escape.h"
 #include "output.h"
+#include "output_room.h"
+#include "messages.h"
 
 namespace {
 
 // Values of the options that have no short form.
-enum : int { csvOption = 256, headerOption, padOption, helpOption, versionOption };
+enum : int { csvOption = 256, headerOption, nameOption, padOption, helpOption, versionOption };
 
 // The leading ':' makes getopt_long tell a missing value (':') from an
 // unknown option ('?'), and opterr = 0 leaves every message to this file,
 // which shows names safely and starts them with the program's own name.
-constexpr char shortOptions[] = ":f:d:pq";
+constexpr char shortOptions[] = ":f:d:i:pq";
 constexpr option longOptions[] = {
     {"field", required_argument, nullptr, 'f'},
     {"delimiter", required_argument, nullptr, 'd'},
+    {"input-format", required_argument, nullptr, 'i'},
     {"csv", no_argument, nullptr, csvOption},
     {"header", no_argument, nullptr, headerOption},
+    {"name", required_argument, nullptr, nameOption},
     {"pair", no_argument, nullptr, 'p'},
     {"pad", no_argument, nullptr, padOption},
     {"quiet", no_argument, nullptr, 'q'},
@@ -41,22 +45,21 @@ struct Shown {
   std::size_t size = 0;
   explicit Shown(std::string_view value) {
     char* end = putShownName(text, value.substr(0, shownBytes));
-    if (value.size() > shownBytes) end = std::strcpy(end, "...") + 3;
+    if (value.size() > shownBytes) end = put(end, "...");
     size = static_cast<std::size_t>(end - text);
   }
   std::string_view view() const { return {text, size}; }
 };
 
-// Writes the message of a usage error, its parts one after another.
-CommandLine usageError(std::initializer_list<std::string_view> parts) {
-  char message[2 * sizeof(Shown::text) + 256];
-  char* out = std::strcpy(message, "ordivex-batch: ") + 15;
-  for (const std::string_view part : parts) out = std::copy(part.begin(), part.end(), out);
-  writeMessage({{message, static_cast<std::size_t>(out - message)},
-                "\nTry 'ordivex-batch --help' for more information.\n"});
-  CommandLine wrong;
-  wrong.action = Action::usageError;
-  return wrong;
+// Writes the message of a usage error, its parts one after another, and
+// marks the command line wrong. Returns false, for the caller to return.
+bool usageError(CommandLine& line, std::initializer_list<std::string_view> parts) {
+  char message[3 * sizeof(Shown::text) + 256];
+  char* out = put(message, programPrefix);
+  for (const std::string_view part : parts) out = put(out, part);
+  writeMessage({{message, static_cast<std::size_t>(out - message)}, "\n", tryHelpLine});
+  line.action = Action::usageError;
+  return false;
 }
 
 // The long option whose value is `value`.
@@ -68,67 +71,194 @@ const option& longOptionOf(int value) {
 
 // An argument that getopt_long did not take for a long option, unknown or
 // ambiguous: "--fr" -> unrecognized, "--p" -> ambiguous ("--pair", "--pad").
-CommandLine unknownLongOption(std::string_view argument) {
+bool unknownLongOption(CommandLine& line, std::string_view argument) {
   const std::string_view name = argument.substr(2, argument.find('=') - 2);
   char names[sizeof longOptions / sizeof *longOptions * 16] = {};
   char* out = names;
   int matches = 0;
   for (const option* candidate = longOptions; candidate->name != nullptr; ++candidate) {
     if (std::string_view(candidate->name).starts_with(name)) {
-      out = std::strcpy(out, " '--") + 4;
-      out = std::strcpy(out, candidate->name) + std::strlen(candidate->name);
-      *out++ = '\'';
+      out = put(put(put(out, " '--"), candidate->name), "'");
       ++matches;
     }
   }
   const Shown shown(argument);
   if (matches > 1) {
-    return usageError({"option '", shown.view(), "' is ambiguous; possibilities:",
-                       {names, static_cast<std::size_t>(out - names)}});
+    return usageError(line, {"option '", shown.view(), "' is ambiguous; possibilities:",
+                             {names, static_cast<std::size_t>(out - names)}});
   }
-  return usageError({"unrecognized option '", shown.view(), "'"});
+  return usageError(line, {"unrecognized option '", shown.view(), "'"});
 }
 
-// The value of --field: a number from 1, written in digits alone.
-bool readField(std::string_view value, std::uint64_t& field, CommandLine& wrong) {
+// The value of --field: a number from 1, written in digits alone, or else
+// the name of a column, which each input's header tells the place of.
+bool readField(CommandLine& line, std::string_view value) {
+  ReaderSettings& settings = line.settings;
   const Shown shown(value);
-  const char* const end = value.data() + value.size();
-  const auto [stop, error] = std::from_chars(value.data(), end, field);
-  if (value.empty() || value[0] < '0' || value[0] > '9' || stop != end) {
-    wrong = usageError({"invalid field number '", shown.view(), "'"});
-  } else if (error == std::errc::result_out_of_range) {
-    wrong = usageError({"invalid field number '", shown.view(), "': too large"});
-  } else if (field == 0) {
-    wrong = usageError({"invalid field number '", shown.view(), "': fields are numbered from 1"});
-  } else {
+  const bool digits = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  });
+  if (value.empty()) return usageError(line, {"invalid field number ''"});
+  if (!digits) {
+    settings.column = value;
+    settings.field = 0;
     return true;
   }
-  return false;
+  const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), settings.field);
+  if (error == std::errc::result_out_of_range) {
+    return usageError(line, {"invalid field number '", shown.view(), "': too large"});
+  }
+  if (settings.field == 0) {
+    return usageError(line,
+                      {"invalid field number '", shown.view(), "': fields are numbered from 1"});
+  }
+  settings.column = {};
+  return true;
 }
 
 // The value of --delimiter: one byte, which cannot be the LF that ends
 // records, nor the CR that a LF after it drops from the record.
-bool readDelimiter(std::string_view value, char& delimiter, CommandLine& wrong) {
+bool readDelimiter(CommandLine& line, std::string_view value) {
   if (value.size() != 1) {
-    wrong = usageError({"the delimiter must be one byte, not '", Shown(value).view(), "'"});
-    return false;
+    return usageError(line, {"the delimiter must be one byte, not '", Shown(value).view(), "'"});
   }
-  if (value[0] == '\n' || value[0] == '\r') {
-    wrong = usageError({value[0] == '\n' ? "the delimiter cannot be a line feed"
-                                         : "the delimiter cannot be a carriage return: one "
-                                           "before a line feed is no part of the record"});
-    return false;
+  if (value[0] == '\n') return usageError(line, {"the delimiter cannot be a line feed"});
+  if (value[0] == '\r') {
+    return usageError(line, {"the delimiter cannot be a carriage return: one before a line "
+                             "feed is no part of the record"});
   }
-  delimiter = value[0];
+  line.settings.delimiter = value[0];
   return true;
+}
+
+// The value of --input-format: the layout of the date, read into the
+// command line's format, or what is wrong with it.
+bool readFormat(CommandLine& line, std::string_view value) {
+  const FormatCheck check = compileFormat(value, line.format);
+  const Shown shown(value);
+  const std::string_view at = value.substr(std::min(check.at, value.size()), 2);
+  const Shown directive(at);
+  const auto wrong = [&line, &shown](std::string_view what, std::string_view rest = {}) {
+    return usageError(line, {"invalid format '", shown.view(), "': ", what, rest});
+  };
+  switch (check.fault) {
+    case FormatFault::none:
+      break;
+    case FormatFault::tooLong:
+      return wrong("longer than 256 bytes");
+    case FormatFault::lonePercent:
+      return wrong("a lone % at its end");
+    case FormatFault::twoDigitYear:
+      return wrong("%y is a year of two digits, whose century is unsaid; use %Y");
+    case FormatFault::unknownDirective:
+      return wrong(directive.view(), " is not one of %Y %m %b %B %d %%");
+    case FormatFault::noYear:
+      return wrong("no %Y");
+    case FormatFault::noMonth:
+      return wrong("no %m, %b or %B");
+    case FormatFault::noDay:
+      return wrong("no %d");
+    case FormatFault::twice:
+      return wrong(directive.view(), at.ends_with('Y')   ? " names the year a second time"
+                                     : at.ends_with('d') ? " names the day a second time"
+                                                         : " names the month a second time");
+  }
+  line.settings.format = &line.format;
+  const char* const end = putShownName(line.shownFormat, value);
+  line.settings.shownFormat = {line.shownFormat, static_cast<std::size_t>(end - line.shownFormat)};
+  return true;
+}
+
+// The answer's name in the header, as written: in CSV quoted where it holds
+// the delimiter, a quote, a CR or a LF, its quotes doubled; elsewhere it
+// cannot hold the delimiter, a CR or a LF, which would break the record.
+bool settleAnswerName(CommandLine& line) {
+  ReaderSettings& settings = line.settings;
+  const std::string_view name = settings.answerName;
+  const auto holds = [name](char c) { return name.find(c) != std::string_view::npos; };
+  const bool special = holds(settings.delimiter) || holds('\n') || holds('\r');
+  if (!settings.csv) {
+    if (!special) return true;
+    return usageError(line, {"the answer's name '", Shown(name).view(),
+                             "' cannot hold the delimiter, a line feed or a carriage return"});
+  }
+  if (!special && !holds('"')) return true;
+  line.quotedName.reset(new (std::nothrow) char[2 * name.size() + 2]);
+  if (line.quotedName == nullptr) return usageError(line, {"out of memory"});
+  char* out = line.quotedName.get();
+  *out++ = '"';
+  for (const char c : name) {
+    if (c == '"') *out++ = '"';
+    *out++ = c;
+  }
+  *out++ = '"';
+  settings.answerName = {line.quotedName.get(), static_cast<std::size_t>(out - line.quotedName.get())};
+  return true;
+}
+
+// Takes the option `found` that getopt_long read from the argument `last`.
+// False when the command line is wrong, or done (help, version).
+bool takeOption(CommandLine& line, int found, std::string_view last, bool& delimiterGiven,
+                bool& nameGiven) {
+  ReaderSettings& settings = line.settings;
+  switch (found) {
+    case 'f': return readField(line, optarg);
+    case 'd': delimiterGiven = true; return readDelimiter(line, optarg);
+    case 'i': return readFormat(line, optarg);
+    case csvOption: settings.csv = true; return true;
+    case headerOption: settings.header = true; return true;
+    case nameOption: nameGiven = true; settings.answerName = optarg; return true;
+    case 'p': settings.pair = true; return true;
+    case padOption: settings.pad = true; return true;
+    case 'q': settings.quiet = true; return true;
+    case helpOption: line.action = Action::help; return false;
+    case versionOption: line.action = Action::version; return false;
+    case ':': {
+      if (last.starts_with("--")) {
+        return usageError(line, {"option '--", longOptionOf(optopt).name, "' requires an argument"});
+      }
+      const char option = static_cast<char>(optopt);
+      return usageError(line, {"option requires an argument -- '", {&option, 1}, "'"});
+    }
+    default: {  // '?'
+      if (optopt == 0) return unknownLongOption(line, last);
+      if (optopt == 'p' || optopt == 'q' || optopt >= csvOption) {
+        return usageError(line,
+                          {"option '--", longOptionOf(optopt).name, "' doesn't allow an argument"});
+      }
+      const char option = static_cast<char>(optopt);
+      return usageError(line, {"invalid option -- '", Shown({&option, 1}).view(), "'"});
+    }
+  }
+}
+
+// What the options mean together: with --csv a comma separates fields
+// unless -d says otherwise; fields, a delimiter or CSV mean the date is in
+// a field, the first unless -f says otherwise; a column's name and the
+// answer's need a header.
+bool settleOptions(CommandLine& line, bool delimiterGiven, bool nameGiven) {
+  ReaderSettings& settings = line.settings;
+  if (settings.csv && !delimiterGiven) settings.delimiter = ',';
+  if (settings.csv && settings.delimiter == '"') {
+    return usageError(line, {"with --csv the delimiter cannot be '\"'"});
+  }
+  if (!settings.column.empty() && !settings.header) {
+    return usageError(line, {"invalid field number '", Shown(settings.column).view(),
+                             "': a column is named only with --header"});
+  }
+  if (nameGiven && !settings.header) {
+    return usageError(line, {"--name names the answers' column of a header: it needs --header"});
+  }
+  const bool named = !settings.column.empty();
+  if (settings.field == 0 && !named && (settings.csv || delimiterGiven)) settings.field = 1;
+  return settleAnswerName(line);
 }
 
 }  // namespace
 
-CommandLine readCommandLine(int argc, char* argv[]) {
-  CommandLine line;
-  ReaderSettings& settings = line.settings;
+void readCommandLine(int argc, char* argv[], CommandLine& line) {
   bool delimiterGiven = false;
+  bool nameGiven = false;
   opterr = 0;
   optind = 0;  // a full start, should anything have read options before
   for (;;) {
@@ -136,62 +266,8 @@ CommandLine readCommandLine(int argc, char* argv[]) {
     if (found == -1) break;
     // The argument getopt_long just read, where it moved past it.
     const std::string_view last = optind > 0 && optind <= argc ? argv[optind - 1] : "";
-    CommandLine wrong;
-    switch (found) {
-      case 'f':
-        if (!readField(optarg, settings.field, wrong)) return wrong;
-        break;
-      case 'd':
-        if (!readDelimiter(optarg, settings.delimiter, wrong)) return wrong;
-        delimiterGiven = true;
-        break;
-      case csvOption:
-        settings.csv = true;
-        break;
-      case headerOption:
-        settings.header = true;
-        break;
-      case 'p':
-        settings.pair = true;
-        break;
-      case padOption:
-        settings.pad = true;
-        break;
-      case 'q':
-        settings.quiet = true;
-        break;
-      case helpOption:
-        line.action = Action::help;
-        return line;
-      case versionOption:
-        line.action = Action::version;
-        return line;
-      case ':': {
-        if (last.starts_with("--")) {
-          return usageError({"option '--", longOptionOf(optopt).name, "' requires an argument"});
-        }
-        const char option = static_cast<char>(optopt);
-        return usageError({"option requires an argument -- '", {&option, 1}, "'"});
-      }
-      default: {  // '?'
-        if (optopt == 0) return unknownLongOption(last);
-        if (optopt == 'p' || optopt == 'q' || optopt >= csvOption) {
-          return usageError(
-              {"option '--", longOptionOf(optopt).name, "' doesn't allow an argument"});
-        }
-        const char option = static_cast<char>(optopt);
-        return usageError({"invalid option -- '", Shown({&option, 1}).view(), "'"});
-      }
-    }
+    if (!takeOption(line, found, last, delimiterGiven, nameGiven)) return;
   }
-  // With --csv a comma separates fields unless -d says otherwise; fields,
-  // a delimiter or CSV mean the date is in a field, the first unless -f
-  // says otherwise.
-  if (settings.csv && !delimiterGiven) settings.delimiter = ',';
-  if (settings.csv && settings.delimiter == '"') {
-    return usageError({"with --csv the delimiter cannot be '\"'"});
-  }
-  if (settings.field == 0 && (settings.csv || delimiterGiven)) settings.field = 1;
+  if (!settleOptions(line, delimiterGiven, nameGiven)) return;
   line.firstInput = optind;
-  return line;
 }

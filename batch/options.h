@@ -4,6 +4,10 @@
 // after the names of the inputs, and "--" to end them.
 #pragma once
 
+#include <memory>
+
+#include "date_format.h"
+#include "escape.h"
 #include "reader_settings.h"
 
 enum class Action {
@@ -13,16 +17,25 @@ enum class Action {
   usageError,  // the command line is wrong: its message is written, exit 2
 };
 
+// What the command line asks for. The settings' texts view the arguments
+// and the fields below, so a CommandLine stays where it was read.
 struct CommandLine {
   Action action = Action::run;
   ReaderSettings settings;
   int firstInput = 0;  // argv[firstInput] to argv[argc - 1] name the inputs
+  DateFormat format;   // -i's, where settings.format points
+  char shownFormat[longestShownByte * longestFormat] = {};
+  std::unique_ptr<char[]> quotedName;  // --name's in CSV quotes, where it needs them
+
+  CommandLine() = default;
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
 };
 
-// Reads the options of `argv`, which getopt_long reorders so that the names
-// of the inputs come last. A usage error is told on standard error, each
-// name and value in it shown safely, with a pointer to --help:
+// Reads the options of `argv` into `line`; getopt_long reorders `argv` so
+// that the names of the inputs come last. A usage error is told on standard
+// error, each name and value in it shown safely, with a pointer to --help:
 //   ordivex-batch: unrecognized option '--frobnicate'
 //   Try 'ordivex-batch --help' for more information.
 // {"ordivex-batch", "-qf3", "a.tsv"} -> run, quiet, field 3, inputs from 2
-CommandLine readCommandLine(int argc, char* argv[]);
+void readCommandLine(int argc, char* argv[], CommandLine& line);

@@ -10,7 +10,7 @@
 
 // Appends `text` at `out`, and returns the end: put(out, "day\n")
 inline char* put(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());  // an empty view may hold null
   return out + text.size();
 }
 

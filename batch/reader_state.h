@@ -11,6 +11,7 @@
 
 #include "byte_classes.h"
 #include "escape.h"
+#include "messages.h"
 #include "output_room.h"
 #include "reader_settings.h"
 #include "reason.h"
@@ -18,9 +19,6 @@
 
 // A message shows at most this many bytes of its text.
 inline constexpr std::size_t shownLineBytes = 64;
-
-// Every message starts with the program's name and this.
-inline constexpr std::string_view programPrefix = "ordivex-batch: ";
 
 // The most a message about a record takes besides the input's name and the
 // format as messages show it (which a reason under a format holds twice):

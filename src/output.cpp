@@ -9,9 +9,13 @@
 #include <cerrno>
 #include <cstddef>
 
-bool awaitReady(int fd, short events) {
+bool isAlwaysReady(int fd) {
   struct stat status {};
-  if (fstat(fd, &status) == 0 && (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))) {
+  return fstat(fd, &status) == 0 && (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode));
+}
+
+bool awaitReady(int fd, short events) {
+  if (isAlwaysReady(fd)) {
     errno = EAGAIN;  // it would be ready again at once, and fail again
     return false;
   }
@@ -39,11 +43,11 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-void writeMessage(std::initializer_list<std::string_view> parts) {
-  iovec pieces[8];
+void writeMessage(std::span<const std::string_view> parts) {
+  iovec pieces[16];
   int count = 0;
   for (const std::string_view part : parts) {
-    if (count == 8) break;  // callers pass a handful
+    if (count == 16) break;  // callers pass a handful
     pieces[count++] = {const_cast<char*>(part.data()), part.size()};
   }
   const ssize_t written = writev(STDERR_FILENO, pieces, count);

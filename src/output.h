@@ -4,7 +4,12 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string_view>
+
+// Whether `fd` is a regular file or a block device, which poll always finds
+// ready: a read of it never waits for a writer, and its EAGAIN never clears.
+bool isAlwaysReady(int fd);
 
 // Waits until `fd`, set not to block, can be read (POLLIN) or written
 // (POLLOUT). False with errno set when waiting cannot help: a regular file
@@ -18,7 +23,10 @@ bool awaitReady(int fd, short events);
 // reports it. "61\n" to a pipe -> true
 bool writeAll(int fd, std::string_view bytes);
 
-// Writes one message to standard error, in one call where it can, the rest
-// after a short write. Nothing more is done when it fails: there is nowhere
-// left to say so. {"ordivex: ", "write error: ", reason, "\n"}
-void writeMessage(std::initializer_list<std::string_view> parts);
+// Writes one message of up to 16 parts to standard error, in one call where
+// it can, the rest after a short write. Nothing more is done when it fails:
+// there is nowhere left to say so. {"ordivex: ", "write error: ", reason, "\n"}
+void writeMessage(std::span<const std::string_view> parts);
+inline void writeMessage(std::initializer_list<std::string_view> parts) {
+  writeMessage(std::span<const std::string_view>(parts.begin(), parts.size()));
+}

@@ -1,0 +1,184 @@
+#include "decompression.h"
+
+#include <algorithm>
+#include <climits>
+#include <new>
+
+#if defined(ORDIVEX_WITH_ZLIB)
+#include <zlib.h>
+#endif
+#if defined(ORDIVEX_WITH_ZSTD)
+#include <zstd.h>
+#endif
+
+namespace {
+
+// The magic bytes of a compression: each byte between a lowest and a
+// highest value, the rest of `bytes` where a byte has one value.
+struct Magic {
+  Compression compression;
+  std::string_view lowest;
+  std::string_view highest;
+};
+
+constexpr Magic magics[] = {
+    {Compression::gzip, "\x1f\x8b", "\x1f\x8b"},
+    {Compression::zstd, "\x28\xb5\x2f\xfd", "\x28\xb5\x2f\xfd"},
+    // A zstd skippable frame, which may come first.
+    {Compression::zstd, "\x50\x2a\x4d\x18", "\x5f\x2a\x4d\x18"},
+    {Compression::xz, std::string_view("\xfd" "7zXZ\0", 6), std::string_view("\xfd" "7zXZ\0", 6)},
+    // "BZh", the block size, and the magic of a first block or of the end.
+    {Compression::bzip2, "BZh1\x31\x41\x59\x26\x53\x59", "BZh9\x31\x41\x59\x26\x53\x59"},
+    {Compression::bzip2, "BZh1\x17\x72\x45\x38\x50\x90", "BZh9\x17\x72\x45\x38\x50\x90"},
+    {Compression::lz4, "\x04\x22\x4d\x18", "\x04\x22\x4d\x18"},
+    {Compression::lz4, "\x02\x21\x4c\x18", "\x02\x21\x4c\x18"},  // lz4's legacy frame
+};
+
+// How many of the first bytes of `start` fit the magic, up to its size.
+std::size_t bytesThatFit(const Magic& magic, std::string_view start) {
+  std::size_t fit = 0;
+  while (fit < magic.lowest.size() && fit < start.size()) {
+    const auto byte = static_cast<unsigned char>(start[fit]);
+    if (byte < static_cast<unsigned char>(magic.lowest[fit]) ||
+        byte > static_cast<unsigned char>(magic.highest[fit])) {
+      break;
+    }
+    ++fit;
+  }
+  return fit;
+}
+
+}  // namespace
+
+Compression compressionOf(std::string_view start, bool ended) {
+  bool mayBe = false;
+  for (const Magic& magic : magics) {
+    const std::size_t fit = bytesThatFit(magic, start);
+    if (fit == magic.lowest.size()) return magic.compression;
+    mayBe |= fit == start.size();
+  }
+  return mayBe && !ended ? Compression::undecided : Compression::none;
+}
+
+std::string_view nameOf(Compression compression) {
+  switch (compression) {
+    case Compression::gzip: return "gzip";
+    case Compression::zstd: return "zstd";
+    case Compression::xz: return "xz";
+    case Compression::bzip2: return "bzip2";
+    case Compression::lz4: return "lz4";
+    case Compression::none:
+    case Compression::undecided: break;
+  }
+  return "";
+}
+
+bool canDecompress(Compression compression) {
+#if defined(ORDIVEX_WITH_ZLIB)
+  if (compression == Compression::gzip) return true;
+#endif
+#if defined(ORDIVEX_WITH_ZSTD)
+  if (compression == Compression::zstd) return true;
+#endif
+  (void)compression;
+  return false;
+}
+
+bool startDecompression(Decompression& state, Compression compression) {
+  state.compression = compression;
+  state.atEnd = false;
+#if defined(ORDIVEX_WITH_ZLIB)
+  if (compression == Compression::gzip) {
+    if (state.zlib != nullptr) return inflateReset(state.zlib) == Z_OK;
+    state.zlib = new (std::nothrow) z_stream{};
+    // 16 more window bits than the most: gzip's wrapping, and no other.
+    if (state.zlib == nullptr || inflateInit2(state.zlib, 16 + MAX_WBITS) != Z_OK) {
+      delete state.zlib;
+      state.zlib = nullptr;
+      return false;
+    }
+    return true;
+  }
+#endif
+#if defined(ORDIVEX_WITH_ZSTD)
+  if (compression == Compression::zstd) {
+    if (state.zstd == nullptr) state.zstd = ZSTD_createDStream();
+    return state.zstd != nullptr &&
+           !ZSTD_isError(ZSTD_DCtx_reset(state.zstd, ZSTD_reset_session_only));
+  }
+#endif
+  return false;
+}
+
+Decompressed decompress(Decompression& state, std::string_view in, char* out, std::size_t room) {
+  Decompressed done;
+  in = in.substr(0, UINT_MAX);
+  room = std::min<std::size_t>(room, UINT_MAX);
+#if defined(ORDIVEX_WITH_ZLIB)
+  if (state.compression == Compression::gzip) {
+    z_stream& z = *state.zlib;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = reinterpret_cast<Bytef*>(out);
+    z.avail_out = static_cast<uInt>(room);
+    for (;;) {
+      if (state.atEnd) {
+        // Another member may follow the one that ended.
+        if (z.avail_in == 0) break;
+        inflateReset(&z);
+        state.atEnd = false;
+      }
+      const int result = inflate(&z, Z_NO_FLUSH);
+      if (result == Z_STREAM_END) {
+        state.atEnd = true;
+      } else if (result == Z_BUF_ERROR || (result == Z_OK && (z.avail_in == 0 || z.avail_out == 0))) {
+        break;  // no more input, or no more room
+      } else if (result != Z_OK) {
+        done.fault = z.msg != nullptr ? z.msg : "corrupt data";
+        break;
+      }
+    }
+    done.taken = in.size() - z.avail_in;
+    done.made = room - z.avail_out;
+    return done;
+  }
+#endif
+#if defined(ORDIVEX_WITH_ZSTD)
+  if (state.compression == Compression::zstd) {
+    // A frame made whole and all of it made leaves nothing to take out.
+    if (in.empty() && state.atEnd) return done;
+    ZSTD_inBuffer input{in.data(), in.size(), 0};
+    ZSTD_outBuffer output{out, room, 0};
+    for (;;) {
+      const std::size_t result = ZSTD_decompressStream(state.zstd, &output, &input);
+      if (ZSTD_isError(result)) {
+        done.fault = ZSTD_getErrorName(result);
+        break;
+      }
+      // 0 once a frame is whole and all of it made; another may follow.
+      state.atEnd = result == 0;
+      if (output.pos == output.size || input.pos == input.size) break;
+    }
+    done.taken = input.pos;
+    done.made = output.pos;
+    return done;
+  }
+#endif
+  (void)state;
+  (void)out;
+  done.fault = "not read by this build";
+  return done;
+}
+
+void endDecompression(Decompression& state) {
+#if defined(ORDIVEX_WITH_ZLIB)
+  if (state.zlib != nullptr) inflateEnd(state.zlib);
+  delete state.zlib;
+  state.zlib = nullptr;
+#endif
+#if defined(ORDIVEX_WITH_ZSTD)
+  ZSTD_freeDStream(state.zstd);
+  state.zstd = nullptr;
+#endif
+  (void)state;
+}
