@@ -14,6 +14,10 @@ namespace {
 constexpr char byteOrderMark[] = {'\xef', '\xbb', '\xbf'};
 constexpr std::size_t byteOrderMarkSize = sizeof byteOrderMark;
 
+// The room for a header held back: its bytes, one more that tells it is
+// longer than that, and a CR held back.
+constexpr std::size_t heldHeaderRoom = longestHeldHeader + 2;
+
 // ---- What the settings mean ----
 
 // Whether the header is held back, in pair mode, until it names the column.
@@ -47,7 +51,7 @@ std::size_t answerReserve(const LineReader& reader) {
 std::size_t roomNeeded(const LineReader& reader) {
   if (!reader.settings.pair) return answerReserve(reader);
   if (holdsHeader(reader) && reader.input.header == HeaderState::next) {
-    return longestHeldHeader + reader.plan.headerAnswer;
+    return heldHeaderRoom + reader.plan.headerAnswer;
   }
   return answerReserve(reader) + 1 + byteOrderMarkSize + 1;
 }
@@ -103,8 +107,9 @@ void echo(LineReader& reader, const char* bytes, std::size_t size) {
 // How many more bytes of the record may be passed on now.
 std::size_t roomToPassOn(const LineReader& reader) {
   if (holdsHeader(reader) && reader.input.header == HeaderState::next) {
-    // A CR held back may come on top.
-    return longestHeldHeader - 1 - reader.input.heldHeaderSize;
+    // One byte more than the longest header tells that it is longer, and a
+    // CR held back may come on top: the room holds both.
+    return longestHeldHeader + 1 - reader.input.heldHeaderSize;
   }
   return reader.output.answers.left() - (answerReserve(reader) + 1);  // >= 1: not full
 }
@@ -350,11 +355,11 @@ bool reserveRoom(LineReader& reader, std::size_t longestName, std::size_t answer
   const std::size_t headerAnswer = headerAnswerSize(settings);
   const bool holds = settings.pair && !settings.column.empty();
   std::unique_ptr<char[]> text(new (std::nothrow) char[textCapacity]);
-  std::unique_ptr<char[]> held(holds ? new (std::nothrow) char[longestHeldHeader] : nullptr);
+  std::unique_ptr<char[]> held(holds ? new (std::nothrow) char[heldHeaderRoom] : nullptr);
   OutputRoom output;
   const std::size_t pairRoom = std::max(answerSlot, headerAnswer) + 2 + byteOrderMarkSize;
   const std::size_t answerCapacity =
-      answerRoom + std::max(pairRoom, holds ? longestHeldHeader + headerAnswer : 0);
+      answerRoom + std::max(pairRoom, holds ? heldHeaderRoom + headerAnswer : 0);
   const std::size_t messageSlot =
       longestName + messageSizeBesidesName + 2 * settings.shownFormat.size();
   if (text == nullptr || (holds && held == nullptr) ||

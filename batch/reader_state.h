@@ -178,5 +178,6 @@ struct LineReader {
   OutputRoom output;
   AnswerTexts answers{};
   std::unique_ptr<char[]> textRoom;    // the record's text: max(maxLength + 1, shownLineBytes) bytes
-  std::unique_ptr<char[]> heldHeader;  // longestHeldHeader bytes, where a column is named in pair mode
+  std::unique_ptr<char[]> heldHeader;  // a header held back, where a column is named in
+                                       // pair mode
 };

@@ -647,6 +647,131 @@ TEST(BatchCommandLine, AddsTheDayOfACsvColumn) {
   EXPECT_EQ(column.out, "day\n\n\n\n\n");
 }
 
+// A fixture of tests/fixtures, by its path.
+std::string fixture(const std::string& name) { return ORDIVEX_FIXTURES "/" + name; }
+
+// The rows of tests/fixtures/sheet.csv, as a spreadsheet exports them: a
+// byte-order mark, CR LF, one-digit months and days, a record over two
+// lines, and a date that is none.
+const std::string sheetAnswers = "day\n66\n359\n\n1\n";
+std::string sheetMessage(const std::string& name) {
+  return notADate(name, 4, "\"2/29/2023\"", "2023 is not a leap year: February has 28 days");
+}
+
+// A spreadsheet's export, its date column named, under the format of its
+// dates: each row with its answer and its own line end.
+TEST(BatchCommandLine, AddsTheDayOfANamedColumnOfASpreadsheetExport) {
+  const std::string sheet = fixture("sheet.csv");
+  const Outcome o = runBatch({"--csv", "--header", "-i", "%m/%d/%Y", "-f", "order_date",
+                              "--pair", "--name", "day of year", sheet});
+  EXPECT_EQ(o.out,
+            "\xef\xbb\xbf" "order_date,store,amount,day of year\r\n"
+            "3/7/2023,\"Store 46, Main St\",904.99,66\r\n"
+            "12/25/2023,Kiosk,1.50,359\r\n"
+            "2/29/2023,\"Two\r\nlines\",2.00,\r\n"
+            "1/1/2024,Kiosk,3.00,1\r\n");
+  EXPECT_EQ(o.err, sheetMessage(sheet));
+  EXPECT_EQ(o.status, 1);
+  // Without -i a date is read as ordivex reads it.
+  const Outcome plain = runBatch({"--csv", "--header", "-q", "-f", "1", sheet});
+  EXPECT_EQ(plain.out, "day\n\n359\n\n\n");  // 12/25/2023 alone has two-digit fields
+  // A name that CSV must quote.
+  const Outcome quoted =
+      runBatch({"--csv", "--header", "-qf", "1", "--name", "day, \"of year\""}, "date\n");
+  EXPECT_EQ(quoted.out, "\"day, \"\"of year\"\"\"\n");
+}
+
+// Each input's header gives the column's place; an input whose header has
+// no such column is named, none of its records answered, status 2, and the
+// inputs after it are read.
+TEST(BatchCommandLine, FindsTheNamedColumnInEachInputsHeader) {
+  const std::string dir = testing::TempDir();
+  const std::string first = dir + "/first.csv";
+  const std::string second = dir + "/second.csv";
+  const std::string without = dir + "/without.csv";
+  std::ofstream(first) << "date,x\n03/01/2000,a\n";
+  std::ofstream(second) << "x,\"date\"\nb,12/31/2000\n";
+  std::ofstream(without) << "x,y\n1,03/01/2000\n";
+  const Outcome o = runBatch({"--csv", "--header", "-f", "date", first, without, second});
+  EXPECT_EQ(o.out, "day\n61\nday\n366\n");
+  EXPECT_EQ(o.err, "ordivex-batch: " + without + ": no column named 'date' in the header\n");
+  EXPECT_EQ(o.status, 2);
+  const Outcome odd = runBatch({"--header", "-f", "\x1b[2J"}, "x\n");
+  EXPECT_EQ(odd.err, "ordivex-batch: standard input: no column named '\\x1b[2J' in the header\n");
+}
+
+// Compressed input is read as it streams, from a file or a pipe: gzip and
+// zstd, members and frames one after another, its lines counted as
+// decompressed; one cut short or corrupt is answered up to where it
+// breaks, then named with the library's reason; one compressed otherwise is
+// named with the command that reads it.
+TEST(BatchCommandLine, ReadsCompressedInputAsItStreams) {
+  const std::vector<std::string> options = {"--csv", "--header", "-i", "%m/%d/%Y", "-f",
+                                            "order_date"};
+  const struct {
+    const char* name;
+    bool fromPipe;
+    bool needs;  // the library it needs is in this build
+    std::string answers;
+    std::string message;  // after that of line 4, where there is one
+    int status;
+  } cases[] = {
+      {"sheet.csv.gz", false, ORDIVEX_READS_GZIP, sheetAnswers, "", 1},
+      {"sheet.csv.gz", true, ORDIVEX_READS_GZIP, sheetAnswers, "", 1},
+      {"sheet.csv.zst", false, ORDIVEX_READS_ZSTD, sheetAnswers, "", 1},
+      {"sheet.csv.zst", true, ORDIVEX_READS_ZSTD, sheetAnswers, "", 1},
+      {"members.csv.gz", false, ORDIVEX_READS_GZIP, sheetAnswers, "", 1},
+      {"frames.csv.zst", true, ORDIVEX_READS_ZSTD, sheetAnswers, "", 1},
+      {"cut.csv.gz", false, ORDIVEX_READS_GZIP, sheetAnswers,
+       "gzip data cut short: unexpected end of file", 2},
+      {"cut.csv.zst", true, ORDIVEX_READS_ZSTD, sheetAnswers,
+       "zstd data cut short: unexpected end of file", 2},
+      {"corrupt.csv.gz", false, ORDIVEX_READS_GZIP, sheetAnswers,
+       "corrupt gzip data: incorrect data check", 2},
+      {"corrupt.csv.zst", false, ORDIVEX_READS_ZSTD, "",
+       "corrupt zstd data: Restored data doesn't match checksum", 2},
+      {"sheet.csv.xz", false, true, "",
+       "compressed with xz, which ordivex-batch does not read; read it with: xz -dc NAME | "
+       "ordivex-batch ...",
+       2},
+      {"sheet.csv.bz2", true, true, "",
+       "compressed with bzip2, which ordivex-batch does not read; read it with: bzip2 -dc | "
+       "ordivex-batch ...",
+       2},
+      {"sheet.csv.lz4", false, true, "",
+       "compressed with lz4, which ordivex-batch does not read; read it with: lz4 -dc NAME | "
+       "ordivex-batch ...",
+       2},
+  };
+  for (const auto& c : cases) {
+    if (!c.needs) {
+      std::cout << "built without the library for " << c.name << ": its case skipped\n";
+      continue;
+    }
+    const std::string path = fixture(c.name);
+    std::vector<std::string> args = options;
+    Streams streams;
+    if (c.fromPipe) {
+      std::ifstream file(path, std::ios::binary);
+      streams.input.assign(std::istreambuf_iterator<char>(file), {});
+    } else {
+      args.push_back(path);
+    }
+    const Outcome o = runProgram(ORDIVEX_BATCH_PROGRAM, args, streams);
+    const std::string shown = c.fromPipe ? "standard input" : path;
+    std::string message = c.message;
+    if (const std::size_t at = message.find("NAME"); at != std::string::npos) {
+      message.replace(at, 4, path);
+    }
+    std::string err = c.answers.empty() ? "" : sheetMessage(shown);
+    if (!message.empty()) err += "ordivex-batch: " + shown + ": " + message + "\n";
+    const std::string what = std::string(c.name) + (c.fromPipe ? " from a pipe" : "");
+    EXPECT_EQ(o.out, c.answers) << what;
+    EXPECT_EQ(o.err, err) << what;
+    EXPECT_EQ(o.status, c.status) << what;
+  }
+}
+
 // A line longer than a date may be is no date, and the line after it is
 // judged on its own, also where a line ends past the block the program read
 // (it reads a file 256 KiB at a time): here a CR LF date cut by each read.

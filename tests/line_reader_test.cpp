@@ -34,12 +34,13 @@ struct Read {
   std::string answers;
   std::string messages;
   std::uint64_t rejected = 0;
+  InputFault fault = InputFault::none;  // of the last input
   bool operator==(const Read&) const = default;
 };
 
 void PrintTo(const Read& read, std::ostream* out) {
   *out << "answers \"" << read.answers << "\", messages \"" << read.messages
-       << "\", rejected " << read.rejected;
+       << "\", rejected " << read.rejected << ", fault " << static_cast<int>(read.fault);
 }
 
 struct ReadSetup {
@@ -48,15 +49,12 @@ struct ReadSetup {
   std::size_t messageRoom = 64 * 1024;
 };
 
-// Reads `input` from an input named "in", in the pieces that `cuts` (rising
-// positions) make, taking the output whenever the reader is full.
-Read readInPieces(const std::string& input, const std::vector<std::size_t>& cuts,
-                  const ReadSetup& setup = {}) {
-  LineReader reader;
-  reader.settings = setup.settings;
-  EXPECT_TRUE(reserveRoom(reader, 2, setup.answerRoom, setup.messageRoom));
+// Reads `input` as one input named "in", in the pieces that `cuts` (rising
+// positions) make, taking the output whenever the reader is full, until
+// its end or until the reader reads it no more; adds what it gives to `read`.
+void readInput(LineReader& reader, const std::string& input, const std::vector<std::size_t>& cuts,
+               Read& read) {
   startInput(reader, "in");
-  Read read;
   // Nothing is ever written past the room taken.
   const auto checkRoom = [&] {
     EXPECT_LE(reader.output.answers.size, reader.output.answers.capacity);
@@ -69,7 +67,7 @@ Read readInPieces(const std::string& input, const std::vector<std::size_t>& cuts
     reader.output.messages.clear();
   };
   const auto offer = [&](std::string_view chunk) {
-    while (!chunk.empty()) {
+    while (!chunk.empty() && reader.input.fault == InputFault::none) {
       if (readerIsFull(reader)) take();
       chunk.remove_prefix(readChunk(reader, chunk));
       checkRoom();
@@ -85,8 +83,25 @@ Read readInPieces(const std::string& input, const std::vector<std::size_t>& cuts
   readEnd(reader);
   checkRoom();
   take();
-  read.rejected = reader.counts.rejected;
+  read.rejected += reader.counts.rejected;
+  read.fault = reader.input.fault;
+}
+
+// Reads `inputs` one after the other with one reader, each cut where `cuts` says.
+Read readInputs(const std::vector<std::string>& inputs, const std::vector<std::size_t>& cuts,
+                const ReadSetup& setup = {}) {
+  LineReader reader;
+  reader.settings = setup.settings;
+  EXPECT_TRUE(reserveRoom(reader, 2, setup.answerRoom, setup.messageRoom));
+  Read read;
+  for (const std::string& input : inputs) readInput(reader, input, cuts, read);
   return read;
+}
+
+// Reads `input` in the pieces that `cuts` make.
+Read readInPieces(const std::string& input, const std::vector<std::size_t>& cuts,
+                  const ReadSetup& setup = {}) {
+  return readInputs({input}, cuts, setup);
 }
 
 Read readWhole(const std::string& input, const ReadSetup& setup = {}) {
@@ -574,6 +589,216 @@ TEST(ReadChunk, TakesAHeaderAndAByteOrderMark) {
       }
     }
   }
+}
+
+// A format compiled for the tests, and settings that read under it.
+DateFormat formatOf(const std::string& text) {
+  DateFormat format;
+  EXPECT_EQ(compileFormat(text, format).fault, FormatFault::none) << text;
+  return format;
+}
+ReaderSettings under(const DateFormat& format, std::string_view shown,
+                     ReaderSettings settings = {}) {
+  settings.format = &format;
+  settings.shownFormat = shown;
+  return settings;
+}
+
+// Dates under a format, in lines and in fields: one- and two-digit fields,
+// the commonest text of the format, month names, the form broken and the
+// calendar's rules, pair mode keeping CR LF. Each is read with a cut at
+// every place, which leaves records to the slow reading; the fast readings
+// are held equal to it below.
+TEST(ReadChunk, ReadsDatesUnderAFormat) {
+  const DateFormat iso = formatOf("%Y-%m-%d");
+  const DateFormat us = formatOf("%m/%d/%Y");
+  const DateFormat european = formatOf("%d.%m.%Y");
+  const DateFormat names = formatOf("%d %b %Y");
+  ReaderSettings paired;
+  paired.pair = true;
+  const SettingsCase cases[] = {
+      {"ISO lines", under(iso, "%Y-%m-%d"), "2023-03-07\n2023-3-7\n2023-02-29\n0000-01-01\n",
+       "66\n66\n\n\n",
+       notADate(3, "\"2023-02-29\"", "2023 is not a leap year: February has 28 days") +
+           notADate(4, "\"0000-01-01\"", "there is no year 0")},
+      {"one or two digits of month and day", under(us, "%m/%d/%Y"),
+       "3/7/2023\n12/25/2023\r\n03/07/2023\n1/1/-1\n2/29/1900\n", "66\n359\n66\n1\n60\n", ""},
+      {"the date text", under(us, "%m/%d/%Y"), "03/01/2000\n003/01/2000\n", "61\n\n",
+       notADate(2, "\"003/01/2000\"", "not of the form %m/%d/%Y: the month is not one or two digits")},
+      {"the form broken", under(european, "%d.%m.%Y"), "07.03.2023\n07/03/2023\n", "66\n\n",
+       notADate(2, "\"07/03/2023\"", "not of the form %d.%m.%Y: no \".\" after the day")},
+      {"month names", under(names, "%d %b %Y"), "7 Mar 2023\n07 mar 2023\n7 Mrz 2023\n",
+       "66\n66\n\n",
+       notADate(3, "\"7 Mrz 2023\"",
+                "not of the form %d %b %Y: the month is not an English month's first three "
+                "letters")},
+      {"paired, CR LF kept", under(iso, "%Y-%m-%d", paired), "2023-03-07\r\nx\r\n2023-3-7\n",
+       "2023-03-07\t66\r\nx\t\r\n2023-3-7\t66\n",
+       notADate(2, "\"x\"", "not of the form %Y-%m-%d: the year is not digits after an optional minus")},
+      {"a CSV field", under(iso, "%Y-%m-%d", fieldSettings(1, ',', true)),
+       "2023-03-07,\"a, b\"\n\"2023-3-7\",c\n2023-13-01,d\n", "66\n66\n\n",
+       notADate(3, "\"2023-13-01\"", "there is no month 13")},
+      {"the second field", under(european, "%d.%m.%Y", fieldSettings(2, ';')),
+       "a;7.3.2023\nb;07.03.2023;c\n", "66\n66\n", ""},
+  };
+  for (const auto& c : cases) {
+    ReadSetup setup;
+    setup.settings = c.settings;
+    const Read expected = readOf(c.answers, c.messages);
+    for (std::size_t i = 0; i <= c.input.size(); ++i) {
+      ASSERT_EQ(readInPieces(c.input, {i}, setup), expected) << c.what << ", cut at " << i;
+    }
+  }
+}
+
+// Under a format the fast readings give what the slow reading gives, on
+// lines of every kind of month, day and year text, in runs of the commonest
+// text and one by one, ending in LF and CR LF: read whole, and a byte at a
+// time, which leaves every record to the slow reading. The formats: one
+// whose commonest text is not a date text's, one whose is, one with
+// literals before and after, and one with a month's name.
+TEST(ReadChunk, FormatReadingsGiveWhatTheSlowOneGives) {
+  const struct {
+    const char* format;
+    std::string (*text)(const std::string& month, const std::string& day,
+                        const std::string& year);
+  } layouts[] = {
+      {"%Y-%m-%d", [](auto& m, auto& d, auto& y) { return y + "-" + m + "-" + d; }},
+      {"%m/%d/%Y", [](auto& m, auto& d, auto& y) { return m + "/" + d + "/" + y; }},
+      {"[%d.%m.%Y]", [](auto& m, auto& d, auto& y) { return "[" + d + "." + m + "." + y + "]"; }},
+      {"%d %b %Y", [](auto& m, auto& d, auto& y) {
+         const char* const names[] = {"jan", "Feb", "MAR", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "DEC", "Foo"};
+         return d + " " + names[std::stoi(m) % 13] + " " + y;
+       }},
+  };
+  for (const auto& layout : layouts) {
+    const DateFormat format = formatOf(layout.format);
+    std::string lines;
+    std::size_t count = 0;
+    for (const char* year : {"2000", "2001", "1900", "-1", "0000", "99999", "1000000000"}) {
+      for (const char* month : {"1", "02", "2", "12", "13", "00"}) {
+        for (const char* day : {"1", "01", "29", "30", "31", "0"}) {
+          const std::string text = layout.text(month, day, year);
+          const char* const end = count % 3 == 0 ? "\r\n" : "\n";
+          // Now and then four alike, for a run.
+          for (int i = count % 5 == 0 ? 4 : 1; i > 0; --i) lines += text + end;
+          ++count;
+        }
+      }
+    }
+    for (const bool pair : {false, true}) {
+      // The whole line, the first field of a CSV record, and the second.
+      std::string firstFields;
+      std::string secondFields;
+      for (std::size_t at = 0, lf; (lf = lines.find('\n', at)) != std::string::npos; at = lf + 1) {
+        const std::string line = lines.substr(at, lf - at);
+        const bool crlf = line.ends_with('\r');
+        const std::string text = line.substr(0, line.size() - crlf);
+        firstFields += text + ",\"a, b\",1" + (crlf ? "\r\n" : "\n");
+        secondFields += "x," + text + (crlf ? "\r\n" : "\n");
+      }
+      ReaderSettings whole;
+      whole.pair = pair;
+      ReaderSettings first = fieldSettings(1, ',', true);
+      first.pair = pair;
+      ReaderSettings second = fieldSettings(2, ',', true);
+      second.pair = pair;
+      const std::pair<ReaderSettings, const std::string*> readings[] = {
+          {whole, &lines}, {first, &firstFields}, {second, &secondFields}};
+      for (const auto& [settings, input] : readings) {
+        ReadSetup setup;
+        setup.settings = under(format, layout.format, settings);
+        const Read fast = readWhole(*input, setup);
+        std::vector<std::size_t> everyByte;
+        for (std::size_t i = 1; i < input->size(); ++i) everyByte.push_back(i);
+        ASSERT_EQ(fast, readInPieces(*input, everyByte, setup))
+            << layout.format << (pair ? ", paired" : "") << ", field " << settings.field;
+        EXPECT_GT(fast.answers.size(), 2 * count) << layout.format;  // dates among them
+      }
+    }
+  }
+}
+
+// A column named: in each input the first field of the header whose text,
+// less its quotes, is the name gives the field; the byte-order mark and the
+// CR before the LF are no part of it. An input whose header has no such
+// field is read no more, and nothing of it is answered; in pair mode the
+// header is held back until it names the column.
+TEST(ReadChunk, FindsTheColumnNamedInTheHeader) {
+  const std::string bom = "\xef\xbb\xbf";
+  ReaderSettings named = fieldSettings(0, ',', true);
+  named.header = true;
+  named.column = "date";
+  ReaderSettings paired = named;
+  paired.pair = true;
+  ReaderSettings tsv = named;
+  tsv.csv = false;
+  tsv.delimiter = '\t';
+  ReaderSettings renamed = named;
+  renamed.answerName = "doy";
+  const struct {
+    const char* what;
+    ReaderSettings settings;
+    std::string input;
+    std::string answers;
+    InputFault fault;
+  } cases[] = {
+      {"the third column", named, "id,store,date\n1,a,03/01/2000\n2,b,bad\n", "day\n61\n\n",
+       InputFault::none},
+      {"in quotes", named, "id,\"date\"\n1,03/01/2000\n", "day\n61\n", InputFault::none},
+      {"partly in quotes", named, "\"da\"te,x\n03/01/2000,y\n", "day\n61\n", InputFault::none},
+      {"the first of two", named, "date,date\n03/01/2000,x\n", "day\n61\n", InputFault::none},
+      {"after a byte-order mark", named, bom + "date,x\n03/01/2000,y\n", "day\n61\n",
+       InputFault::none},
+      {"last, before CR LF", named, "x,date\r\n1,03/01/2000\r\n", "day\n61\n", InputFault::none},
+      {"not a part of another", named, "dates,date\n12/31/2000,03/01/2000\n", "day\n61\n",
+       InputFault::none},
+      {"a header alone", named, "x,date", "day\n", InputFault::none},
+      {"no header at all", named, "", "", InputFault::none},
+      {"the case counts", named, "Date\n03/01/2000\n", "", InputFault::noColumn},
+      {"no such column", named, "a,b\n03/01/2000,x\n", "", InputFault::noColumn},
+      {"no such column in a header alone", named, "a,b", "", InputFault::noColumn},
+      {"paired", paired, "x,date\r\n1,03/01/2000\r\n", "x,date,day\r\n1,03/01/2000,61\r\n",
+       InputFault::none},
+      {"paired, after a byte-order mark", paired, bom + "date\n03/01/2000\n",
+       bom + "date,day\n03/01/2000,61\n", InputFault::none},
+      {"paired, no such column", paired, bom + "x,y\n1,2\n", "", InputFault::noColumn},
+      {"without CSV quotes are bytes", tsv, "\"date\"\tdate\n1\t03/01/2000\n", "day\n61\n",
+       InputFault::none},
+      {"the answers' column named", renamed, "date\n03/01/2000\n", "doy\n61\n", InputFault::none},
+  };
+  for (const auto& c : cases) {
+    ReadSetup setup;
+    setup.settings = c.settings;
+    Read expected = readOf(c.answers, "");
+    expected.rejected = static_cast<std::uint64_t>(c.answers.ends_with("\n\n"));
+    expected.messages = expected.rejected != 0 ? notADate(3, "\"bad\"", notTheForm) : "";
+    expected.fault = c.fault;
+    for (std::size_t i = 0; i <= c.input.size(); ++i) {
+      for (std::size_t j = i; j <= c.input.size(); ++j) {
+        ASSERT_EQ(readInPieces(c.input, {i, j}, setup), expected)
+            << c.what << ", cut at " << i << " and " << j;
+      }
+    }
+  }
+  // Each input's header gives its own field, and one without the column
+  // leaves the next one to be read.
+  ReadSetup setup;
+  setup.settings = named;
+  EXPECT_EQ(readInputs({"date,x\n03/01/2000,a\n", "x,date\nb,12/31/2000\n", "x,y\n1,2\n",
+                        "date\n01/01/2000\n"},
+                       {}, setup),
+            readOf("day\n61\nday\n366\nday\n1\n", ""));
+  // A header held back is held whole, up to a bound.
+  setup.settings = paired;
+  const std::string wide = "x," + std::string(longestHeldHeader - 7, 'a') + ",date\r\n";
+  ASSERT_EQ(wide.size(), longestHeldHeader + 2);
+  const std::string answered = readWhole(wide + "b,c,03/01/2000\n", setup).answers;
+  EXPECT_TRUE(answered == wide.substr(0, wide.size() - 2) + ",day\r\nb,c,03/01/2000,61\n")
+      << answered.size() << " bytes answered";
+  const Read tooWide = readWhole("a" + wide + "b,c,03/01/2000\n", setup);
+  EXPECT_EQ(tooWide.answers.size(), 0u);
+  EXPECT_EQ(tooWide.fault, InputFault::headerTooLong);
 }
 
 // The fast readings of fields give what the slow reading gives, on every

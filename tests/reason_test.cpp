@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "date_format.h"
 #include "date_text.h"
 
 namespace {
@@ -67,8 +68,74 @@ TEST(Reason, NamesTheFirstRuleTheTextBreaks) {
   }
 }
 
+// The reason under a format: the piece of it that the text breaks first,
+// named with the format as the message shows it, or the calendar's rule.
+std::string reasonAs(const std::string& text, const std::string& formatText) {
+  DateFormat format;
+  EXPECT_EQ(compileFormat(formatText, format).fault, FormatFault::none) << formatText;
+  std::string reason(longestReasonAsBesidesFormat + 2 * formatText.size() + longestReason, '\0');
+  reason.resize(static_cast<std::size_t>(
+      putReasonAs(reason.data(), text, format, formatText, TextKind::field) - reason.data()));
+  return reason;
+}
+
+TEST(Reason, NamesThePieceOfTheFormatTheTextBreaks) {
+  const struct {
+    std::string text;
+    std::string format;
+    std::string reason;
+  } cases[] = {
+      {"", "%d.%m.%Y", "an empty field"},
+      {"07.03.2023\0"s, "%d.%m.%Y", "a NUL byte in the field"},
+      {"07/03/2023", "%d.%m.%Y", "not of the form %d.%m.%Y: no \".\" after the day"},
+      {"x07.03.2023", "%d.%m.%Y", "not of the form %d.%m.%Y: the day is not one or two digits"},
+      {"007.03.2023", "%d.%m.%Y", "not of the form %d.%m.%Y: the day is not one or two digits"},
+      {"07.3x.2023", "%d.%m.%Y", "not of the form %d.%m.%Y: no \".\" after the month"},
+      {"07.03.", "%d.%m.%Y",
+       "not of the form %d.%m.%Y: the year is not digits after an optional minus"},
+      {"07.03.2023 ", "%d.%m.%Y", "not of the form %d.%m.%Y: the text goes on after the year"},
+      {"2023037", "%Y%m%d", "not of the form %Y%m%d: the day is not two digits"},
+      {"203", "%Y%m%d", "not of the form %Y%m%d: the year is not four digits"},
+      {"20230307", "%Y-%m-%d", "not of the form %Y-%m-%d: no \"-\" after the year"},
+      {"T2023", "[%Y-%m-%d]", "not of the form [%Y-%m-%d]: no \"[\" at the start"},
+      {"[2023-03-07", "[%Y-%m-%d]", "not of the form [%Y-%m-%d]: no \"]\" after the day"},
+      {"[2023-03-07]x", "[%Y-%m-%d]",
+       "not of the form [%Y-%m-%d]: the text goes on after \"]\""},
+      {"Spt 7 2023", "%b %d %Y",
+       "not of the form %b %d %Y: the month is not an English month's first three letters"},
+      {"Sept 7 2023", "%b %d %Y", "not of the form %b %d %Y: no \" \" after the month"},
+      {"7 Mar 2023", "%d %B %Y",
+       "not of the form %d %B %Y: the month is not an English month's name"},
+      {"0000-01-01", "%Y-%m-%d", "there is no year 0"},
+      {"-0-01-01", "%Y-%m-%d", "there is no year 0"},
+      {"1000000000-01-01", "%Y-%m-%d", "years run from -999999999 to 999999999"},
+      {"2023-13-01", "%Y-%m-%d", "there is no month 13"},
+      {"2023-0-01", "%Y-%m-%d", "there is no month 0"},
+      {"2023-13-99", "%Y-%m-%d", "there is no month 13"},  // the month before the day
+      {"2023-3-0", "%Y-%m-%d", "there is no day 0"},
+      {"2023-03-00", "%Y-%m-%d", "there is no day 00"},
+      {"2023-4-31", "%Y-%m-%d", "April has 30 days"},
+      {"Feb 29 2023", "%b %d %Y", "2023 is not a leap year: February has 28 days"},
+      {"-4-2-29", "%Y-%m-%d",
+       "-4 is not a leap year: February has 28 days; before year 1 the leap years are -1, -5, "
+       "-9, ..."},
+  };
+  for (const auto& c : cases) {
+    DateFormat format;
+    ASSERT_EQ(compileFormat(c.format, format).fault, FormatFault::none);
+    ASSERT_EQ(dayOfTextAs(c.text, format), 0) << c.text;
+    EXPECT_EQ(reasonAs(c.text, c.format), c.reason) << "\"" << c.text << "\" under " << c.format;
+  }
+}
+
 TEST(Reason, FitsItsBound) {
   EXPECT_LE(reasonFor("02/29/-999999999").size(), longestReason);
+  // The longest reasons under a format: a literal as long as the format,
+  // and a month's name missed.
+  const std::string literal(250, '.');
+  EXPECT_LE(reasonAs("x", literal + "%Y%m%d").size(),
+            longestReasonAsBesidesFormat + 2 * (literal.size() + 6));
+  EXPECT_LE(reasonAs("Spt 7 2023", "%b %d %Y").size(), longestReasonAsBesidesFormat + 2 * 8);
 }
 
 }  // namespace

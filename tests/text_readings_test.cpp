@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "date_format.h"
 #include "date_text.h"
 
 namespace {
@@ -287,6 +288,202 @@ TEST(TextReadings, FindsRunsOfTheCommonestLines) {
         }
       }
     }
+  }
+}
+
+// ---- Under a format ----
+
+DateFormat formatOf(const std::string& text) {
+  DateFormat format;
+  EXPECT_EQ(compileFormat(text, format).fault, FormatFault::none) << text;
+  return format;
+}
+
+// The day the reading under `format` gives `text` where it lies, with the
+// rest of its window filled with `filler`, which must not change it.
+std::int32_t fastDayAs(const std::string& text, const DateFormat& format, char filler) {
+  char window[windowSize];
+  std::memset(window, filler, sizeof window);
+  std::memcpy(window, text.data(), text.size());
+  return dayOfShortTextAs(window, text.size(), classifyWindow(window), format);
+}
+
+// Month and day texts of none to four characters: every value of one and
+// two digits that a month or a day can be near, more digits, and a
+// non-digit before, after or in their place.
+std::vector<std::string> shortFields() {
+  std::vector<std::string> fields = {"", "123", "0123", "007"};
+  for (int value = 0; value <= 9; ++value) fields.push_back(std::to_string(value));
+  for (int value = 0; value <= 99; value += value < 13 || value >= 27 ? 1 : 14) {
+    fields.push_back({static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)});
+  }
+  for (const char c : notDigits) {
+    fields.push_back({c});
+    fields.push_back({c, '1'});
+    fields.push_back({'1', c});
+  }
+  return fields;
+}
+
+// The reading under a format gives what dayOfTextAs gives on its whole
+// domain, for formats with one- and two-digit fields, fixed widths, and
+// literals before, between and after: every month and day text crossed with
+// years of each leap rule, every year crossed with months and days that
+// its leap rule and bounds decide, and each literal byte broken. Whatever
+// follows the text in its window changes nothing.
+TEST(TextReadings, FormatReadingGivesWhatDayOfTextAsGives) {
+  const std::vector<std::string> fields = shortFields();
+  const std::vector<std::string> years = yearTexts();
+  struct Layout {
+    const char* format;
+    std::string (*text)(const std::string& month, const std::string& day,
+                        const std::string& year);
+  };
+  const Layout layouts[] = {
+      {"%m/%d/%Y", [](auto& m, auto& d, auto& y) { return m + "/" + d + "/" + y; }},
+      {"%Y-%m-%d", [](auto& m, auto& d, auto& y) { return y + "-" + m + "-" + d; }},
+      {"%d.%m.%Y", [](auto& m, auto& d, auto& y) { return d + "." + m + "." + y; }},
+      {"%Y%m%d", [](auto& m, auto& d, auto& y) { return y + m + d; }},
+      {"%d%m%Y", [](auto& m, auto& d, auto& y) { return d + m + y; }},
+      {"(%m|%d|%Y)%%", [](auto& m, auto& d, auto& y) { return "(" + m + "|" + d + "|" + y + ")%"; }},
+  };
+  std::size_t dates = 0;
+  for (const Layout& layout : layouts) {
+    const DateFormat format = formatOf(layout.format);
+    std::vector<std::string> texts;
+    for (const std::string& month : fields) {
+      for (const std::string& day : fields) {
+        for (const char* year : {"2000", "2001", "1900", "-1", "-4", "0", "1000000000"}) {
+          texts.push_back(layout.text(month, day, year));
+        }
+      }
+    }
+    for (const std::string& year : years) {
+      for (const auto& [month, day] : {std::pair{"1", "1"}, {"02", "29"}, {"2", "30"},
+                                       {"03", "01"}, {"12", "31"}, {"13", "1"}}) {
+        texts.push_back(layout.text(month, day, year));
+      }
+    }
+    const std::string plain = layout.text("03", "01", "2000");
+    for (std::size_t at = 0; at < plain.size(); ++at) {
+      for (const char c : notDigits) {
+        std::string broken = plain;
+        broken[at] = c;
+        texts.push_back(broken);
+      }
+    }
+    for (const std::string& text : texts) {
+      if (text.size() > longestFastTextAs) continue;
+      const std::int32_t expected = dayOfTextAs(text, format);
+      for (const char filler : {'9', '-'}) {
+        ASSERT_EQ(fastDayAs(text, format, filler), expected)
+            << "\"" << text << "\" under " << layout.format << ", followed by '" << filler
+            << "'";
+      }
+      dates += expected != 0 ? 1 : 0;
+    }
+  }
+  // The cases reach dates of every kind, not only texts that are none.
+  EXPECT_GT(dates, 20000u);
+}
+
+// The commonest text of a format, where it has one, and the places of its
+// fields; none where it names a month, where a literal digit follows a
+// field that takes every digit there is, where a byte could be CSV's quote
+// or no text, or where the text outgrows a block.
+TEST(TextReadings, FindsTheCommonestTextOfAFormat) {
+  const struct {
+    const char* format;
+    std::size_t size;  // 0: none
+    std::size_t monthAt;
+    std::size_t dayAt;
+    std::size_t yearAt;
+  } cases[] = {
+      {"%Y-%m-%d", 10, 5, 8, 0},  {"%d.%m.%Y", 10, 3, 0, 6},   {"%Y%m%d", 8, 4, 6, 0},
+      {"%m/%d/%Y", 10, 0, 3, 6},  {"[%d/%m/%Y]", 12, 4, 1, 7}, {"%Y-%m-%dT", 11, 5, 8, 0},
+      {"%d %b %Y", 0, 0, 0, 0},   {"%m0%d/%Y", 0, 0, 0, 0},    {"%Y-%m-%d\"", 0, 0, 0, 0},
+      {"%Y-%m-%d\t", 0, 0, 0, 0}, {"%Y-%m-%dT00:00", 0, 0, 0, 0}, {"%d.%m.%Y0", 0, 0, 0, 0},
+      {"%m%d%Y0", 9, 0, 2, 4},  // %Y touches %d: four digits, then the literal
+  };
+  for (const auto& c : cases) {
+    CommonLayout layout;
+    const bool found = commonLayoutOf(formatOf(c.format), layout);
+    EXPECT_EQ(found, c.size != 0) << c.format;
+    if (!found) continue;
+    EXPECT_EQ(layout.size, c.size) << c.format;
+    EXPECT_EQ(layout.monthAt, c.monthAt) << c.format;
+    EXPECT_EQ(layout.dayAt, c.dayAt) << c.format;
+    EXPECT_EQ(layout.yearAt, c.yearAt) << c.format;
+  }
+  CommonLayout layout;
+  ASSERT_TRUE(commonLayoutOf(formatOf("%m/%d/%Y"), layout));
+  EXPECT_TRUE(sameLayout(layout, dateTextLayout));
+  ASSERT_TRUE(commonLayoutOf(formatOf("%d/%m/%Y"), layout));
+  EXPECT_FALSE(sameLayout(layout, dateTextLayout));
+}
+
+// The commonest shape of a format takes exactly its bytes: every byte value
+// in each place of a line, against the shape written out by hand (N a
+// digit but 0, D a digit, any other byte itself); and on its whole shape
+// the day read off its bytes is what dayOfTextAs gives, for every month and
+// day text 00 to 99 crossed with years that end in every two digits.
+TEST(TextReadings, CommonTextOfAFormatGivesWhatDayOfTextAsGives) {
+  const struct {
+    const char* format;
+    const char* shape;
+    std::string (*text)(const std::string& month, const std::string& day,
+                        const std::string& year);
+  } cases[] = {
+      {"%Y-%m-%d", "NDDD-DD-DD", [](auto& m, auto& d, auto& y) { return y + "-" + m + "-" + d; }},
+      {"%d.%m.%Y", "DD.DD.NDDD", [](auto& m, auto& d, auto& y) { return d + "." + m + "." + y; }},
+      {"%Y%m%d", "NDDDDDDD", [](auto& m, auto& d, auto& y) { return y + m + d; }},
+  };
+  for (const auto& c : cases) {
+    CommonLayout layout;
+    ASSERT_TRUE(commonLayoutOf(formatOf(c.format), layout)) << c.format;
+    const std::string line = c.text("03", "01", "2000") + "\n";
+    const std::string shape = c.shape;
+    for (std::size_t at = 0; at < blockSize; ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        char block[blockSize];
+        std::memset(block, 'x', sizeof block);
+        std::memcpy(block, line.data(), line.size());
+        block[at] = static_cast<char>(byte);
+        const bool digit = byte >= '0' && byte <= '9';
+        bool expected = true;
+        if (at < shape.size()) {
+          expected = shape[at] == 'N' ? digit && byte != '0'
+                     : shape[at] == 'D' ? digit
+                                        : byte == shape[at];
+        } else if (at == shape.size()) {
+          expected = byte == '\n';
+        }
+        ASSERT_EQ(hasShape(block, layout.lineShapes[0]), expected)
+            << c.format << ": byte " << byte << " at " << at;
+      }
+    }
+    const DateFormat format = formatOf(c.format);
+    std::size_t dates = 0;
+    for (const char* year : {"1000", "1996", "2000", "2001", "2002", "2003", "9999", "1910"}) {
+      for (int month = 0; month <= 99; ++month) {
+        for (int day = 0; day <= 99; ++day) {
+          const auto two = [](int value) {
+            return std::string{static_cast<char>('0' + value / 10),
+                               static_cast<char>('0' + value % 10)};
+          };
+          const std::string text = c.text(two(month), two(day), year);
+          char block[blockSize];
+          std::memset(block, '7', sizeof block);
+          std::memcpy(block, text.data(), text.size());
+          ASSERT_TRUE(hasShape(block, layout.textShape)) << text;
+          const std::int32_t expected = dayOfTextAs(text, format);
+          ASSERT_EQ(dayOfCommonText(block, layout), expected) << text << " under " << c.format;
+          dates += expected != 0 ? 1 : 0;
+        }
+      }
+    }
+    // 1000, 1996 and 2000 are leap years here; 1000 only in this calendar.
+    EXPECT_EQ(dates, 8u * 365 + 3) << c.format;
   }
 }
 
