@@ -96,6 +96,13 @@ void passOn(LineReader& reader, std::string_view bytes) {
   }
 }
 
+// Passes on the bytes of the header held back, and holds it back no more.
+void passOnHeld(LineReader& reader) {
+  char* const out = reader.output.answers.end();
+  reader.output.answers.upTo(put(out, {reader.heldHeader.get(), reader.input.heldHeaderSize}));
+  reader.input.heldHeaderSize = 0;
+}
+
 // Passes on bytes of the record, but for a CR at their end, which is held
 // back until the next byte; a CR held back before is passed on first, since
 // more of the record came after it.
@@ -175,7 +182,10 @@ void answerHeader(LineReader& reader, bool droppedCr) {
   ++reader.counts.records;
   char* out = reader.output.answers.end();
   if (settings.pair) {
-    if (holdsHeader(reader)) out = put(out, {reader.heldHeader.get(), reader.input.heldHeaderSize});
+    if (holdsHeader(reader)) {
+      passOnHeld(reader);
+      out = reader.output.answers.end();
+    }
     *out++ = settings.delimiter;
   }
   out = put(out, settings.answerName);
@@ -198,7 +208,7 @@ void answerRecord(LineReader& reader) {
     if (!record.overlong) --record.textSize;
   }
   if (reader.input.header == HeaderState::next) {
-    answerHeader(reader, droppedCr);
+    answerHeader(reader, droppedCr && !openQuotes);
     record = RecordState{};
     return;
   }
@@ -418,6 +428,12 @@ void readEnd(LineReader& reader) {
   if (!reader.input.byteOrderMarkSettled) settleByteOrderMark(reader, nullptr, nullptr, true);
   // A last record without LF is answered as if the LF were there.
   if (reader.record.length > 0 && reader.input.fault == InputFault::none) answerRecord(reader);
+  // A byte-order mark held back with a header that never came goes out as
+  // it would have without a column's name.
+  if (holdsHeader(reader) && reader.input.header == HeaderState::next &&
+      reader.input.fault == InputFault::none) {
+    passOnHeld(reader);
+  }
 }
 
 void dropRecord(LineReader& reader) {

@@ -166,7 +166,7 @@ constexpr CommonLayout commonLayout(std::size_t size, std::size_t month, std::si
   for (std::size_t i = 1; i < commonYearDigits; ++i) allow(year + i, '0', '9');
   layout.textShape = text;
   layout.lineShapes[0] = layout.lineShapes[1] = text;
-  const auto end = [&text](LineShape& shape, std::size_t at, char byte) {
+  const auto end = [](LineShape& shape, std::size_t at, char byte) {
     shape.lowest[at] = shape.highest[at] = static_cast<unsigned char>(byte);
   };
   end(layout.lineShapes[0], size, '\n');

@@ -1,14 +1,16 @@
 // libFuzzer target for the batch filter's reading: the input is a stream of
-// records, less its first bytes, which choose where the stream is cut into
-// read chunks (pieces of up to 40 bytes, or all that is left, which lets the
-// fast readings run), how long a text may be, whether the reader is quiet,
-// pairs records with answers or pads days, whether its room for output is
-// cramped, whether the first record is a header, and whether the date is a
-// field (which one, after which delimiter, with CSV quotes or without).
-// Each answer is checked against the one-date path run on the field's text
-// as a reference here splits the stream, written another way: record by
-// record into whole strings; each message against one formed here with
-// printf escapes; and the counts of records and of rejected ones.
+// records, less its first three bytes, which choose where the stream is cut
+// into read chunks (pieces of up to 40 bytes, or all that is left, which
+// lets the fast readings run), how long a text may be, whether the reader
+// is quiet, pairs records with answers or pads days, whether its room for
+// output is cramped, whether the first record is a header, whether the date
+// is a field (which one, or the column named "date" in the header, after
+// which delimiter, with CSV quotes or without), and the format of the date.
+// Each answer is checked against the named path run on the field's text
+// (dayOfText, or dayOfTextAs under the format) as a reference here splits
+// the stream, written another way: record by record into whole strings;
+// each message against one formed here with printf escapes; and the counts
+// of records and of rejected ones.
 
 #include <algorithm>
 #include <cstddef>
@@ -19,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "date_format.h"
 #include "date_text.h"
 #include "line_reader.h"
 #include "reason.h"
@@ -36,6 +39,7 @@ struct Record {
   std::vector<std::string> fields;  // each field's text, quotes taken off
   std::size_t firstLine = 0;
   bool openQuotes = false;          // the input ended inside its quotes
+  bool crlf = false;                // it ended in a CR, outside quotes
 };
 
 // The records of a stream: split at each LF, or with CSV at each LF outside
@@ -87,6 +91,7 @@ std::vector<Record> recordsOf(std::string_view stream, bool split, bool csv, cha
     if (!record.raw.empty() && record.raw.back() == '\r') {
       record.raw.pop_back();
       if (!record.openQuotes) field.pop_back();
+      record.crlf = !record.openQuotes;
     }
     record.fields.push_back(field);
     stream.remove_prefix(ended ? i + 1 : i);
@@ -132,13 +137,18 @@ std::size_t firstDifferingLine(const std::string& a, const std::string& b) {
   return static_cast<std::size_t>(std::count(a.begin(), differs, '\n')) + 1;
 }
 
+// The formats the target reads under, the first none: the date as the
+// one-date program reads it.
+constexpr const char* formats[] = {nullptr,    "%m/%d/%Y",  "%Y-%m-%d",   "%d.%m.%Y",
+                                   "%Y%m%d",   "%d %b %Y",  "[%m|%d|%Y]", "%B %d, %Y"};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return -1;
+  if (size < 3) return -1;
   const std::uint8_t cutSeed = data[0];
   const std::uint8_t options = data[1];
-  std::size_t skipped = 2;
+  const std::uint8_t fieldByte = data[2];
   ReaderSettings settings;
   // Mostly a short limit, so that long texts are easy to reach.
   settings.maxLength = (options & 0x80) != 0 ? longestDateText : cutSeed % 24;
@@ -148,17 +158,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.pad = (options & 0x08) != 0;
   settings.header = (options & 0x04) != 0;
   if ((options & 0x03) != 0) {
-    // A third byte: the field and the delimiter.
-    if (size < 3) return -1;
-    const std::uint8_t fieldByte = data[2];
-    skipped = 3;
+    // The field and the delimiter: field 4 is the column named "date" where
+    // there is a header.
     constexpr char delimiters[] = {',', '\t', ';', '|', '"', '\xef', ' ', '0'};
     settings.csv = (options & 0x01) != 0;
     settings.field = fieldByte % 4 + 1;
     settings.delimiter = delimiters[fieldByte / 4 % 8];
     if (settings.csv && settings.delimiter == '"') settings.delimiter = ',';
+    if (settings.header && settings.field == 4) {
+      settings.field = 0;
+      settings.column = "date";
+    }
   }
-  std::string_view stream(reinterpret_cast<const char*>(data) + skipped, size - skipped);
+  DateFormat format;
+  if (const char* const text = formats[fieldByte / 32]; text != nullptr) {
+    if (compileFormat(text, format).fault != FormatFault::none) fail("a format refused", 0);
+    settings.format = &format;
+    settings.shownFormat = text;
+  }
+  std::string_view stream(reinterpret_cast<const char*>(data) + 3, size - 3);
 
   LineReader reader;
   reader.settings = settings;
@@ -182,12 +200,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   };
   std::uint32_t random = cutSeed * 2654435761U + 1;
-  for (std::string_view rest = stream; !rest.empty();) {
+  for (std::string_view rest = stream; !rest.empty() && reader.input.fault == InputFault::none;) {
     random = random * 1103515245U + 12345U;
     const std::size_t piece = (random >> 16) % 48;
     std::string_view chunk = rest.substr(0, piece < 40 ? piece : rest.size());
     rest.remove_prefix(chunk.size());
-    while (!chunk.empty()) {
+    while (!chunk.empty() && reader.input.fault == InputFault::none) {
       if (readerIsFull(reader)) take();
       chunk.remove_prefix(readChunk(reader, chunk));
     }
@@ -199,28 +217,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   take();
 
   // The reference: a byte-order mark at the very start is no part of the
-  // first record's text, and in pair mode goes out before its bytes.
+  // first record, and in pair mode goes out at once, or with the header
+  // held back for a column's name.
   const bool byteOrderMark = stream.starts_with("\xef\xbb\xbf");
   if (byteOrderMark) stream.remove_prefix(3);
-  const bool split = settings.field != 0;
-  const std::size_t wanted = split ? settings.field : 1;
+  const bool split = settings.field != 0 || !settings.column.empty();
   const std::vector<Record> records = recordsOf(stream, split, settings.csv, settings.delimiter);
+  // Without records there is no header to find a column in, and nothing amiss.
+  std::size_t wanted = split && !records.empty() ? settings.field : 1;
+  if (!settings.column.empty() && !records.empty()) {
+    const std::vector<std::string>& names = records[0].fields;
+    const auto found = std::find(names.begin(), names.end(), settings.column);
+    wanted = found != names.end() ? static_cast<std::size_t>(found - names.begin()) + 1 : 0;
+  }
   const TextKind kind = split ? TextKind::field : TextKind::line;
   std::string expectedAnswers;
   std::string expectedMessages;
   std::uint64_t rejected = 0;
+  if (wanted == 0) {
+    // No column of the name: the input is read no more, and nothing of it answered.
+    if (reader.input.fault != InputFault::noColumn) fail("no column, yet no fault", 0);
+    if (!answers.empty() || !messages.empty() || reader.counts.records != 0) {
+      fail("an input without its column answered", 0);
+    }
+    return 0;
+  }
+  if (reader.input.fault != InputFault::none) fail("a fault without cause", 0);
+  if (settings.pair && byteOrderMark) expectedAnswers += "\xef\xbb\xbf";
   for (std::size_t i = 0; i < records.size(); ++i) {
     const Record& record = records[i];
+    const char* const lineEnd = settings.pair && record.crlf ? "\r\n" : "\n";
     if (settings.pair) {
-      if (i == 0 && byteOrderMark) expectedAnswers += "\xef\xbb\xbf";
       expectedAnswers += record.raw;
       expectedAnswers += settings.delimiter;
     }
     if (i == 0 && settings.header) {
-      expectedAnswers += "day\n";
+      expectedAnswers += "day";
+      expectedAnswers += lineEnd;
       continue;
     }
-    char reason[longestReason + 1];
+    char reason[longestReason + longestReasonAsBesidesFormat + 2 * 16];
     std::string_view why;
     std::string_view text;
     std::int32_t day = 0;
@@ -236,6 +272,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (text.size() > settings.maxLength) {
         why = {reason, static_cast<std::size_t>(putTooLongReason(reason, settings.maxLength) -
                                                 reason)};
+      } else if (settings.format != nullptr) {
+        day = dayOfTextAs(text, format);
+        why = {reason, static_cast<std::size_t>(
+                           putReasonAs(reason, text, format, settings.shownFormat, kind) - reason)};
       } else {
         day = dayOfText(text);
         why = {reason, static_cast<std::size_t>(putReason(reason, text, kind) - reason)};
@@ -243,11 +283,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (day == 0) {
       ++rejected;
-      expectedAnswers += '\n';
+      expectedAnswers += lineEnd;
       if (!settings.quiet) expectedMessages += messageFor(record.firstLine, text, why);
     } else {
       char digits[8];
-      std::snprintf(digits, sizeof digits, settings.pad ? "%03d\n" : "%d\n", day);
+      std::snprintf(digits, sizeof digits, settings.pad ? "%03d%s" : "%d%s", day, lineEnd);
       expectedAnswers += digits;
     }
   }

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "date_text.h"
-#include "fast_path.h"
+#include "text_readings.h"
 
 namespace {
 

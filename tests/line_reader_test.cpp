@@ -763,6 +763,7 @@ TEST(ReadChunk, FindsTheColumnNamedInTheHeader) {
       {"paired, after a byte-order mark", paired, bom + "date\n03/01/2000\n",
        bom + "date,day\n03/01/2000,61\n", InputFault::none},
       {"paired, no such column", paired, bom + "x,y\n1,2\n", "", InputFault::noColumn},
+      {"paired, a byte-order mark alone", paired, bom, bom, InputFault::none},
       {"without CSV quotes are bytes", tsv, "\"date\"\tdate\n1\t03/01/2000\n", "day\n61\n",
        InputFault::none},
       {"the answers' column named", renamed, "date\n03/01/2000\n", "doy\n61\n", InputFault::none},
