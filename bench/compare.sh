@@ -16,7 +16,10 @@
 # against `parallel --pipepart` running it on every processor, and against
 # the other programs that answer a file of dates (GNU `date -f`, dateutils'
 # `dconv`), with their instructions a line beside its own; and the peak
-# memory it takes on each of its inputs, with and without --pair.
+# memory it takes on each of its inputs, with and without --pair. And the
+# same filter cross-compiled for aarch64: its instructions a line on the
+# modern and wide mixes, on the modern one with --pair, and a record of CSV,
+# counted under qemu-user.
 #
 #   bash bench/compare.sh [rounds]
 #
@@ -28,7 +31,9 @@
 # (bench/stdin_from.c: starts a command with a file as its standard input,
 # for hyperfine -N) and build/bench/make_dates, which writes the seeded
 # inputs to build/bench/data once (again only when bench/make_dates.cpp
-# changes). Uses valgrind, hyperfine, perf, GNU parallel, GNU time and
+# changes); with the aarch64 cross compiler and qemu-user (Debian packages
+# g++-aarch64-linux-gnu and qemu-user), build/aarch64-release/ordivex-batch.
+# Uses valgrind, hyperfine, perf, GNU parallel, GNU time and
 # dateutils, Miller and libcsv where installed (Debian packages valgrind,
 # hyperfine, linux-perf, parallel, time, dateutils, miller and libcsv-dev),
 # skips what is not, and prints "n/a" for a figure it could not take.
@@ -106,6 +111,11 @@ target() {
     else if ((op == "<=" && v + 0 <= t + 0) || (op == ">=" && v + 0 >= t + 0)) print "(" s ": met)"
     else print "(" s ": missed)" }'
 }
+# per_line A B LINES [FORMAT]: (A - B) / LINES, or "n/a".
+per_line() {
+  awk -v a="$1" -v b="$2" -v n="$3" -v f="${4:-%.0f}" \
+    'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf f, (a - b) / n; else printf "n/a" }'
+}
 # A figure: label, value, and what follows it.
 row() { printf '  %-58s %s\n' "$1" "$2${3:+ $3}"; }
 # ratio_row LABEL A B FORMAT [TARGET_OP LIMIT]: A / B with both times.
@@ -140,11 +150,6 @@ if have valgrind; then
     { callgrind_annotate "$tmp/branches" 2>/dev/null || true; } | awk '
       /^Events shown:/ { for (i = 3; i <= NF; i++) if ($i == "Bcm") col = i - 2 }
       col && /PROGRAM TOTALS/ { gsub(/\([^)]*\)/, ""); gsub(/,/, ""); print $col; exit }'
-  }
-  # per_line A B LINES [FORMAT]: (A - B) / LINES, or "n/a".
-  per_line() {
-    awk -v a="$1" -v b="$2" -v n="$3" -v f="${4:-%.0f}" \
-      'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf f, (a - b) / n; else printf "n/a" }'
   }
   i_noop=$(instructions "$noop")
   i_ordivex=$(instructions "$ordivex" 03/01/2000)
@@ -302,6 +307,45 @@ if have valgrind; then
   else
     echo "callgrind_annotate not found: no mispredicted branches"
   fi
+  echo
+fi
+
+if have aarch64-linux-gnu-g++ && have qemu-aarch64; then
+  # The filter cross-compiled for aarch64 (the release build's options), its
+  # instructions counted under qemu-user: with -singlestep each block it
+  # translates is one instruction, and with nochain every block it executes
+  # is logged, one line each.
+  cmake --workflow --preset aarch64-release >/dev/null
+  arm_batch=build/aarch64-release/ordivex-batch
+  qemu=$(command -v qemu-aarch64)
+  # arm_instructions PROGRAM [ARG]...: the aarch64 instructions of one run,
+  # env -i as above. The log, some 100 bytes an instruction, goes through a
+  # pipe rather than into gigabytes of file.
+  arm_instructions() {
+    { env -i "$qemu" -singlestep -d exec,nochain -D /dev/fd/3 "$@" 3>&1 >/dev/null 2>&1 || true; } |
+      grep -c '^Trace' || true
+  }
+  # The first 20,000 lines of each input: a shorter run of the same kind.
+  for f in modern-200000.txt wide-200000.txt csv-200000.csv; do
+    head -n 20000 "$data/$f" >"$tmp/${f/200000/20000}"
+  done
+  echo "ordivex-batch on aarch64, instructions a line (qemu-aarch64 -singlestep -d exec,nochain,"
+  echo "env -i; 20,000 lines of each input, less the run on an empty input)"
+  i_arm_empty=$(arm_instructions "$arm_batch" "$data/empty.txt")
+  r=$(per_line "$(arm_instructions "$arm_batch" "$tmp/modern-20000.txt")" "$i_arm_empty" 20000)
+  row "modern: the years 1900..2100" "$r" "$(target "$r" "<=" 60)"
+  r=$(per_line "$(arm_instructions "$arm_batch" "$tmp/wide-20000.txt")" "$i_arm_empty" 20000)
+  row "wide: 33 % of the years of any size" "$r" "$(target "$r" "<=" 160)"
+  r=$(per_line "$(arm_instructions "$arm_batch" -p "$tmp/modern-20000.txt")" \
+    "$(arm_instructions "$arm_batch" -p "$data/empty.txt")" 20000)
+  row "modern, -p" "$r" "$(target "$r" "<=" 65)"
+  r=$(per_line "$(arm_instructions "$arm_batch" --csv -f 1 -p "$tmp/csv-20000.csv")" \
+    "$(arm_instructions "$arm_batch" --csv -f 1 -p "$data/empty.txt")" 20000)
+  row "a record of csv, --csv -f 1 -p" "$r" "$(target "$r" "<=" 150)"
+  echo
+else
+  echo "aarch64-linux-gnu-g++ or qemu-aarch64 not found (Debian packages g++-aarch64-linux-gnu,"
+  echo "qemu-user): no aarch64 instruction counts"
   echo
 fi
 

@@ -109,8 +109,8 @@ Ran runTraced(const std::string& strace, const std::vector<std::string>& options
   std::vector<std::string> command{"-o", log, "-E", withoutLeakCheck()};
   command.insert(command.end(), options.begin(), options.end());
   command.push_back("--");
-  command.push_back(program);
-  command.insert(command.end(), args.begin(), args.end());
+  const std::vector<std::string> traced = commandLine(program, args);
+  command.insert(command.end(), traced.begin(), traced.end());
   return run(strace.c_str(), command, wiring);
 }
 
@@ -325,7 +325,7 @@ TEST(HostileSystem, AFailedCloseOfStandardOutputIsReported) {
   for (const auto& c : cases) {
     const std::string what = std::string(c.program) + (c.args.empty() ? "" : " " + c.args[0]);
     const std::optional<Outcome> o = runWithFailingClose(c.program, c.args);
-    if (!o) GTEST_SKIP() << "no seccomp filter can be set up here";
+    if (!o) GTEST_SKIP() << noFilterHere();
     EXPECT_EQ(o->status, c.status) << what;
     EXPECT_TRUE(o->out.starts_with(c.outStart)) << what << ": " << o->out;
     EXPECT_EQ(o->err, c.err) << what;
@@ -430,6 +430,10 @@ bool endedWell(const LimitedRun& r, const std::string& answer) {
 // the same program with a string as long as the argument in its environment
 // instead, which starts with as much on its stack and never looks at an argument.
 TEST(HostileSystem, NoSignalOfItsOwnUnderAMemoryLimit) {
+  if (underEmulator) {
+    GTEST_SKIP() << "qemu-user passes no limit on the address space on to the host, where it "
+                    "would bound qemu's own memory: no such limit reaches the program";
+  }
   std::string argument = "03/01/" + std::string(131060, '0') + "2000";  // day 61
   std::string environment = "X=" + std::string(argument.size() - 1, '0');  // one byte more
   std::string program = ORDIVEX_UNSANITIZED_PROGRAM;
@@ -763,7 +767,7 @@ TEST(HostileSystem, AFailingPollEndsTheInputWithItsError) {
       runWithFailingCalls(ORDIVEX_BATCH_PROGRAM, {}, failing, fromTest[0]);
   close(fromTest[0]);
   close(fromTest[1]);
-  if (!o) GTEST_SKIP() << "no seccomp filter can be set up here";
+  if (!o) GTEST_SKIP() << noFilterHere();
   EXPECT_EQ(o->status, 2);
   EXPECT_EQ(o->out, "61\n");
   EXPECT_EQ(o->err, "ordivex-batch: standard input: Cannot allocate memory\n");
@@ -775,13 +779,15 @@ TEST(HostileSystem, ClosesEachInputOnceItIsRead) {
   const std::string shell = programInPath("sh");
   if (shell.empty()) GTEST_SKIP() << "no sh here to set the limit";
   const Scratch scratch;
-  std::vector<std::string> args = {"-c", "ulimit -n 16 && exec \"$@\"", "sh",
-                                   ORDIVEX_BATCH_PROGRAM};
+  std::vector<std::string> inputs;
   std::string out;
   for (int i = 1; i <= 20; ++i) {
-    args.push_back(scratch.file("dates" + std::to_string(i), "01/" + std::to_string(10 + i) + "/2000\n"));
+    inputs.push_back(scratch.file("dates" + std::to_string(i), "01/" + std::to_string(10 + i) + "/2000\n"));
     out += std::to_string(10 + i) + "\n";
   }
+  std::vector<std::string> args = {"-c", "ulimit -n 16 && exec \"$@\"", "sh"};
+  const std::vector<std::string> batch = commandLine(ORDIVEX_BATCH_PROGRAM, inputs);
+  args.insert(args.end(), batch.begin(), batch.end());
   const Ran ran = run(shell.c_str(), args);
   expectRan("20 inputs under a limit of 16 descriptors", ran, 0, out, "");
 }

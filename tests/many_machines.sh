@@ -6,7 +6,12 @@
 # program it sends must be gone afterwards, and a host that cannot run the
 # program must fail the script, not read as a line that was no date.
 #
-#   bash tests/many_machines.sh README.md PROGRAM
+#   bash tests/many_machines.sh README.md PROGRAM [EMULATOR...]
+#
+# A PROGRAM built for another machine (a cross build's) runs through the
+# EMULATOR command: the file the script copies to the hosts is then a
+# script that runs PROGRAM, where it is, through the emulator, since every
+# host here is this machine.
 #
 # Exit status 77 (skipped), with the reason, where sshd, ssh, ssh-keygen,
 # GNU parallel or rsync is missing or sshd cannot serve here (Debian
@@ -14,6 +19,8 @@
 set -euo pipefail
 readme=$(realpath "$1")
 program=$(realpath "$2")
+shift 2
+emulator=("$@")
 
 skip() { echo "skipped: $*"; exit 77; }
 sshd=$(command -v sshd || echo /usr/sbin/sshd)
@@ -90,7 +97,13 @@ touch "$HOME/.parallel/will-cite"
 
 # The script as the README has it, saved beside the program.
 mkdir "$work/bin"
-cp "$program" "$work/bin/ordivex-batch"
+if [ ${#emulator[@]} -gt 0 ]; then
+  printf '#!/bin/sh\nexec %s %q "$@"\n' "$(printf '%q ' "${emulator[@]}")" "$program" \
+    >"$work/bin/ordivex-batch"
+  chmod +x "$work/bin/ordivex-batch"
+else
+  cp "$program" "$work/bin/ordivex-batch"
+fi
 awk '/^## More than one machine$/ { on = 1; next } /^## / { on = 0 }
      on && /^```bash$/ { block = 1; n = 0; next }
      on && /^```$/ { block = 0; next }
@@ -104,7 +117,7 @@ for i in $(seq 4000); do
   printf '%02d/%02d/%d\n' $((i % 12 + 1)) $((i % 28 + 1)) $((1000 + i))
   [ $((i % 97)) -ne 0 ] || printf 'no date %d\n' "$i"
 done >"$work/dates.txt"
-"$program" --quiet --pair "$work/dates.txt" >"$work/one-process.txt" || [ $? -eq 1 ]
+"${emulator[@]}" "$program" --quiet --pair "$work/dates.txt" >"$work/one-process.txt" || [ $? -eq 1 ]
 
 # This machine (":") and one host through sshd: two hosts that are one
 # account on one machine would share a login directory, and the first to

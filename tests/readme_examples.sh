@@ -2,10 +2,13 @@
 # Runs the examples of the README's quick start, bulk use and scripts as
 # they are written, and checks that they print what the README shows.
 #
-#   bash tests/readme_examples.sh README.md DIR
+#   bash tests/readme_examples.sh README.md DIR [EMULATOR...]
 #
 # DIR holds the programs; it is put first on the PATH, as the README has the
-# reader do. In those sections, a ```console block is a terminal session:
+# reader do. Programs built for another machine (a cross build's) run
+# through the EMULATOR command: then a directory of scripts named as the
+# programs, each running its program through the emulator, is put there
+# instead. In those sections, a ```console block is a terminal session:
 # lines that begin with "$ " are commands, the others what the terminal
 # shows (standard output and error). A ```bash block whose second line is
 # "# NAME.sh ..." is a script that the reader saves as NAME.sh where they
@@ -15,9 +18,20 @@
 set -euo pipefail
 readme=$1
 programs=$(cd "$2" && pwd)
+shift 2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+if [ $# -gt 0 ]; then
+  mkdir "$work/emulated"
+  for program in ordivex ordivex-batch; do
+    printf '#!/bin/sh\nexec %s %q "$@"\n' "$(printf '%q ' "$@")" "$programs/$program" \
+      >"$work/emulated/$program"
+    chmod +x "$work/emulated/$program"
+  done
+  programs=$work/emulated
+fi
 
 # The three sections, from "## Quick start" up to the next section that is
 # none of them.

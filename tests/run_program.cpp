@@ -1,5 +1,6 @@
 #include "run_program.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,6 +31,25 @@
 #include <thread>
 
 namespace {
+
+#ifdef ORDIVEX_EMULATOR
+// The emulator's command, as CMake has it.
+const char* const emulatorWords[] = {ORDIVEX_EMULATOR};
+
+// The machine that the ELF file at `path` is built for (its e_machine), or
+// EM_NONE when it is no ELF file or cannot be read.
+unsigned machineOf(const char* path) {
+  unsigned char header[EI_NIDENT + 4];  // e_ident, e_type, e_machine
+  std::ifstream file(path, std::ios::binary);
+  if (!file.read(reinterpret_cast<char*>(header), sizeof header) ||
+      std::memcmp(header, ELFMAG, SELFMAG) != 0) {
+    return EM_NONE;
+  }
+  const unsigned first = header[EI_NIDENT + 2];
+  const unsigned second = header[EI_NIDENT + 3];
+  return header[EI_DATA] == ELFDATA2MSB ? first << 8 | second : second << 8 | first;
+}
+#endif
 
 pid_t spawnInGroup(const char* program, const std::vector<std::string>& args, int in, int out,
                    int err) {
@@ -49,11 +70,12 @@ pid_t spawnInGroup(const char* program, const std::vector<std::string>& args, in
   posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-  std::vector<char*> argv{const_cast<char*>(program)};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  const std::vector<std::string> words = commandLine(program, args);
+  std::vector<char*> argv;
+  for (const auto& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, program, &actions, &attributes, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) {
@@ -92,6 +114,22 @@ bool awaitEndOrDeadline(pid_t pid, std::chrono::steady_clock::time_point deadlin
 }
 
 }  // namespace
+
+std::vector<std::string> commandLine(const char* program, const std::vector<std::string>& args) {
+  std::vector<std::string> words;
+#ifdef ORDIVEX_EMULATOR
+  // Under the emulator, /proc/self/exe is the test program itself; a program
+  // built for its machine cannot be started here but through the emulator,
+  // while the machine's own programs (strace, sh) start as they are.
+  static const unsigned testsMachine = machineOf("/proc/self/exe");
+  if (testsMachine != EM_NONE && machineOf(program) == testsMachine) {
+    words.assign(std::begin(emulatorWords), std::end(emulatorWords));
+  }
+#endif
+  words.push_back(program);
+  words.insert(words.end(), args.begin(), args.end());
+  return words;
+}
 
 pid_t spawnProgram(const char* program, const std::vector<std::string>& args, int in,
                    int out, int err) {
@@ -221,9 +259,15 @@ std::string programInPath(const char* name) {
 
 
 bool isInSystemCall(pid_t pid, long number) {
-  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  const std::string process = "/proc/" + std::to_string(pid);
+  std::ifstream syscall(process + "/syscall");
   std::string first;
-  return syscall >> first && first == std::to_string(number);
+  if (!(syscall >> first)) return false;
+  if (!underEmulator) return first == std::to_string(number);
+  // The state follows the command's name, which ends at the last ')'.
+  const std::string stat = fileContent(process + "/stat");
+  const std::size_t nameEnd = stat.rfind(')');
+  return first != "running" && nameEnd != std::string::npos && stat.compare(nameEnd, 3, ") S") == 0;
 }
 
 bool awaitSystemCall(pid_t pid, long number) {
@@ -294,6 +338,7 @@ Outcome runProgram(const char* program, const std::vector<std::string>& args,
 std::optional<Outcome> runWithFailingCalls(const char* program,
                                            const std::vector<std::string>& args,
                                            const std::vector<FailingCall>& failing, int in) {
+  if (underEmulator) return std::nullopt;  // see noFilterHere
 #if defined(__x86_64__)
   constexpr unsigned arch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
@@ -364,6 +409,12 @@ std::optional<Outcome> runWithFailingCalls(const char* program,
   }
   if (ending.status == noFilter && outcome.err.empty()) return std::nullopt;
   return outcome;
+}
+
+const char* noFilterHere() {
+  return underEmulator ? "qemu-user refuses a seccomp filter, and the calls one would see are "
+                         "qemu's own, numbered as the machine that runs it numbers them"
+                       : "no seccomp filter can be set up here";
 }
 
 std::optional<Outcome> runWithFailingClose(const char* program,

@@ -28,6 +28,21 @@ struct Streams {
 // forever is killed with every process it started (a tracer's tracee, say)
 // and fails the test that ran it, by name.
 
+// Whether the tests run under an emulator, as those of a cross build do
+// (CMAKE_CROSSCOMPILING_EMULATOR): the programs built with them are then for
+// a machine that this one runs only through the emulator.
+#ifdef ORDIVEX_EMULATOR
+inline constexpr bool underEmulator = true;
+#else
+inline constexpr bool underEmulator = false;
+#endif
+
+// The words that start `program` with `args` here: the program and its
+// arguments, after the emulator's command where the program is built for the
+// machine of the tests and they run under an emulator. What a test hands
+// another program to start (strace, sh) is these words.
+std::vector<std::string> commandLine(const char* program, const std::vector<std::string>& args);
+
 // A descriptor given as this to spawnProgram is closed in the child.
 inline constexpr int closedStream = -2;
 
@@ -35,9 +50,10 @@ inline constexpr int closedStream = -2;
 // needs, so that only a program that spins or waits forever reaches it.
 inline constexpr std::chrono::seconds childTimeLimit{10};
 
-// Starts `program` with `args` and the descriptors given as its standard
-// input, output and error; -1 where the descriptor is not given (it is
-// inherited), closedStream where it is closed. The child's process id, or -1.
+// Starts `program` with `args` (through the emulator where commandLine says
+// so) and the descriptors given as its standard input, output and error; -1
+// where the descriptor is not given (it is inherited), closedStream where it
+// is closed. The child's process id, or -1.
 pid_t spawnProgram(const char* program, const std::vector<std::string>& args, int in,
                    int out, int err);
 
@@ -95,11 +111,14 @@ struct FailingCall {
 
 // Runs `program` with `args` to its end, within childTimeLimit, with the
 // calls `failing` failing, and standard input `in` (-1: /dev/null).
-// Empty when the machine cannot set up the filter.
+// Empty when the machine cannot set up the filter; noFilterHere says why.
 std::optional<Outcome> runWithFailingCalls(const char* program,
                                            const std::vector<std::string>& args,
                                            const std::vector<FailingCall>& failing,
                                            int in = -1);
+
+// Why runWithFailingCalls could not set up its filter, for a skipped test.
+const char* noFilterHere();
 
 // Runs `program` as runWithFailingCalls does, with the close of standard
 // output failing with EIO, as some file systems report a failed write only then.
@@ -113,7 +132,10 @@ Outcome runProgram(const char* program, const std::vector<std::string>& args,
                    const Streams& streams = {});
 
 // Whether the process is inside the system call `number` (SYS_read, say),
-// as the first field of /proc/PID/syscall tells.
+// as the first field of /proc/PID/syscall tells. Under an emulator the
+// process is the emulator, whose calls /proc numbers as the machine that
+// runs it does: there, whether it sleeps inside any system call, which for a
+// program waiting on input or output is the guest's read or write.
 bool isInSystemCall(pid_t pid, long number);
 
 // Waits up to five seconds until the process is inside the system call
