@@ -70,11 +70,12 @@ void makePlan(LineReader& reader) {
   plan.delimiter = whole ? '\n' : settings.delimiter;
   plan.quote = plan.mode == Mode::csvFields ? '"' : '\n';
   plan.textKind = whole ? TextKind::line : TextKind::field;
-  plan.common = CommonLayout{};
+  plan.format = FormatReading{};
   if (settings.format == nullptr) {
     plan.common = dateTextLayout;
-  } else if (!commonLayoutOf(*settings.format, plan.common)) {
-    plan.common = CommonLayout{};
+  } else {
+    plan.format = formatReadingOf(settings.format);
+    plan.common = plan.format.common;
   }
   plan.dateFieldShape = commonFieldShape(plan.common, settings.delimiter);
   plan.messageSlot =
@@ -235,7 +236,7 @@ void answerRecord(LineReader& reader) {
     if (settings.format == nullptr) {
       day = dayOfLineText(text);
     } else {
-      day = dayOfLineText(text, FormatJudge<false>{settings.format, &reader.plan.common});
+      day = dayOfLineText(text, FormatJudge<GivenFormat>{&reader.plan.format});
     }
     out = answer(out, day);
     if (day == 0) reject(reader, record.firstLine, text, text.size(), Why::text);

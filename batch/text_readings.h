@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "byte_classes.h"
 #include "calendar.h"
@@ -194,9 +195,41 @@ static_assert(dateTextLayout.lineShapes[1].lowest[10] == '\r' &&
 // or %Y, and every literal byte printable ASCII other than a double quote
 // (which CSV would take for its own), in at most longestCommonText bytes.
 // A directive that takes every digit there is must not be followed by a
-// literal digit, which it would take too. False where there is none.
-// "%Y-%m-%d" -> "yyyy-mm-dd"; "%d %b %Y" -> false
-bool commonLayoutOf(const DateFormat& format, CommonLayout& layout);
+// literal digit, which it would take too. Size 0 where there is none.
+// "%Y-%m-%d" -> "yyyy-mm-dd"; "%d %b %Y" -> none
+constexpr CommonLayout commonLayoutOf(const DateFormat& format) {
+  char literals[blockSize] = {};
+  std::size_t at = 0;
+  std::size_t places[3] = {};  // of the year, the month and the day
+  for (std::size_t i = 0; i < format.pieceCount; ++i) {
+    const FormatPiece& piece = format.pieces[i];
+    if (piece.part == FormatPart::literal) {
+      const std::string_view literal = format.literalOf(piece);
+      if (at + literal.size() > longestCommonText) return {};
+      for (const char c : literal) {
+        if (c < ' ' || c > '~' || c == '"') return {};
+        literals[at++] = c;
+      }
+      continue;
+    }
+    if (piece.part == FormatPart::monthAbbreviation || piece.part == FormatPart::monthName) {
+      return {};
+    }
+    const bool year = piece.part == FormatPart::year;
+    places[year ? 0 : piece.part == FormatPart::month ? 1 : 2] = at;
+    at += year ? commonYearDigits : monthAndDaySize;
+    // Digits right after a directive that takes every digit there is would
+    // be read as its own.
+    const bool next = i + 1 < format.pieceCount;
+    if (at > longestCommonText ||
+        (!piece.fixedWidth && next && format.pieces[i + 1].part == FormatPart::literal &&
+         isADigit(format.literalOf(format.pieces[i + 1])[0]))) {
+      return {};
+    }
+  }
+  return commonLayout(at, places[1], places[2], places[0], literals);
+}
+
 
 // The same layout as `layout`'s: the same places of the same bytes.
 inline bool sameLayout(const CommonLayout& a, const CommonLayout& b) {
@@ -406,6 +439,99 @@ template <bool commonFirst, typename MasksOf>
   return dayOfText({text, length});
 }
 
+// Three fields, each a run of digits, between two literal bytes, as most
+// formats have them ("%m/%d/%Y", "%Y-%m-%d", "%d.%m.%Y"): which field each
+// run is, and the bytes between them.
+struct ThreeFields {
+  bool valid = false;  // the format is of this kind
+  FormatPart order[3] = {};
+  char separators[2] = {};
+};
+
+// The three fields of a format of directives %Y, %m and %d, none of fixed
+// width, with one literal byte between each two and none before or after:
+// "%d.%m.%Y" -> day, month, year at '.' and '.'; "%Y%m%d" -> none
+constexpr ThreeFields threeFieldsOf(const DateFormat& format) {
+  ThreeFields fields;
+  if (format.pieceCount != 5) return fields;
+  for (std::size_t i = 0; i < 5; ++i) {
+    const FormatPiece& piece = format.pieces[i];
+    if (i % 2 == 1) {
+      if (piece.part != FormatPart::literal || piece.literalSize != 1) return fields;
+      fields.separators[i / 2] = format.literalOf(piece)[0];
+    } else {
+      const bool digits = piece.part == FormatPart::year || piece.part == FormatPart::month ||
+                          piece.part == FormatPart::day;
+      if (!digits || piece.fixedWidth) return fields;
+      fields.order[i / 2] = piece.part;
+    }
+  }
+  fields.valid = true;
+  return fields;
+}
+
+// The longest text of three fields read from a window: its two literal
+// bytes and one after its end may be read past it.
+inline constexpr std::size_t longestThreeFieldsText = windowSize - 3;
+
+// The day of the year of the text of `length` bytes (at most
+// longestThreeFieldsText) at the start of a window whose masks are `masks`,
+// under a format of three fields, or 0: the same as dayOfTextAs, found in
+// one pass with no branch that depends on the text's bytes. Each field is
+// the run of digits from its place, counted off the digit mask in one step,
+// and a literal byte must follow the first two.
+// ("7/4/1776", m/d/Y at '/') -> 186
+inline std::int32_t dayOfThreeFields(const char* text, std::size_t length,
+                                     const WindowMasks& masks, const ThreeFields& fields) {
+  const std::uint32_t digits = masks.digit & ((std::uint32_t{1} << length) - 1);
+  const auto value = [text](std::size_t at) { return static_cast<std::int32_t>(text[at] & 0x0f); };
+  std::size_t at = 0;  // [0, length + 2]: a text ended early passes its end, and
+                       // its fields are then empty runs
+  bool form = true;
+  std::int32_t month = 0;  // [0, 99]
+  std::int32_t day = 0;    // [0, 99]
+  bool negative = false;
+  bool yearInBounds = false;
+  std::int32_t residue = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const FormatPart part = fields.order[i];
+    if (part == FormatPart::year) {
+      negative = at < length && text[at] == '-';
+      at += negative;
+    }
+    const auto run = static_cast<std::size_t>(std::countr_one(digits >> at));  // [0, 30]
+    const std::size_t end = at + run;
+    if (part == FormatPart::year) {
+      // A year within the bounds and not 0 has 1 to longestYearDigits
+      // significant digits, from its first that is not '0' to its end.
+      const std::uint32_t yearBits = ((std::uint32_t{1} << run) - 1) << at;
+      const int firstSignificant =
+          std::countr_zero((masks.nonZero & yearBits) | std::uint32_t{1} << 31);
+      const int significant = static_cast<int>(end) - firstSignificant;  // [-31, 30]
+      yearInBounds = significant >= 1 && significant <= static_cast<int>(longestYearDigits);
+      // A year of no digits reads a byte past it, which changes nothing.
+      const std::uint32_t tens = run >= 2 ? static_cast<unsigned char>(text[end - 2]) : 0;
+      residue = residueOfLastDigits(tens, static_cast<unsigned char>(text[end - (run != 0)]));
+    } else {
+      form &= run - 1 < monthAndDaySize;
+      const std::int32_t taken = run == 1 ? value(at) : value(at) * 10 + value(at + 1);
+      (part == FormatPart::month ? month : day) = taken;
+    }
+    at = end;
+    if (i < 2) {
+      form &= text[at] == fields.separators[i];
+      ++at;
+    }
+  }
+  form &= at == length;
+  // A year below zero has the residue of its magnitude, negated.
+  const MonthOfYear& inYear =
+      monthsOfYear[isALeapYear(negative ? -residue : residue, negative)][static_cast<std::size_t>(month)];
+  const bool dayInMonth =
+      static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(inYear.length);
+  return form && yearInBounds && dayInMonth ? inYear.daysBefore + day : 0;  // [0, 366]
+}
+
 // How the readings judge a text: as the one-date program judges its
 // argument, or under a format. Each judge gives the day of a text where it
 // lies, as dayOfWindowText does, and the layout of its commonest text.
@@ -418,22 +544,83 @@ struct DateTextJudge {
   }
 };
 
-// Under a format; `commonIsDateText` where the format's commonest text is
-// that of a date text ("%m/%d/%Y"), whose places are then known in advance.
-template <bool commonIsDateText>
+// What the readings know of a format, made once: the format, its commonest
+// text (size 0 where it has none), and its three fields, where it has them.
+struct FormatReading {
+  const DateFormat* format = nullptr;
+  CommonLayout common;
+  ThreeFields fields;
+};
+
+// What a format is made into. ("%Y-%m-%d") -> "yyyy-mm-dd", year, month and
+// day at '-' and '-'
+constexpr FormatReading formatReadingOf(const DateFormat* format) {
+  return {format, commonLayoutOf(*format), threeFieldsOf(*format)};
+}
+
+// Whether two formats are the same: the same pieces and literal bytes.
+constexpr bool sameFormat(const DateFormat& a, const DateFormat& b) {
+  if (a.pieceCount != b.pieceCount) return false;
+  for (std::size_t i = 0; i < a.pieceCount; ++i) {
+    const FormatPiece& x = a.pieces[i];
+    const FormatPiece& y = b.pieces[i];
+    if (x.part != y.part || x.fixedWidth != y.fixedWidth ||
+        (x.part == FormatPart::literal && a.literalOf(x) != b.literalOf(y))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The formats that the readings know in advance, whose places are then
+// constants: m/d/yyyy, yyyy-mm-dd and dd.mm.yyyy.
+inline constexpr DateFormat usFormat = formatOf("%m/%d/%Y");
+inline constexpr DateFormat isoFormat = formatOf("%Y-%m-%d");
+inline constexpr DateFormat dottedFormat = formatOf("%d.%m.%Y");
+inline constexpr FormatReading usReading = formatReadingOf(&usFormat);
+inline constexpr FormatReading isoReading = formatReadingOf(&isoFormat);
+inline constexpr FormatReading dottedReading = formatReadingOf(&dottedFormat);
+static_assert(isoReading.common.size == 10 && isoReading.common.monthAt == 5 &&
+              dottedReading.common.dayAt == 0 && usReading.fields.valid &&
+              usReading.common.monthAt == monthAt && usReading.common.dayAt == dayAt);
+
+// Where a FormatJudge takes what it knows of its format: a FormatReading
+// known in advance, whose places are then constants, or the one it is given.
+template <const FormatReading& known>
+struct KnownFormat {
+  static constexpr const FormatReading& reading = known;
+};
+struct GivenFormat {};
+
+// Under a format, known in advance (KnownFormat<usReading>, <isoReading>,
+// <dottedReading>) or given (GivenFormat). The one place that chooses among
+// the readings under a format: the commonest text off its bytes (where
+// `commonFirst`), a short text of three fields, or of any other layout, in
+// one pass over the masks, any other through dayOfTextAs.
+template <typename Known>
 struct FormatJudge {
-  const DateFormat* format;
-  const CommonLayout* layout;  // its commonest text; size 0 where it has none
-  const CommonLayout& common() const { return commonIsDateText ? dateTextLayout : *layout; }
+  const FormatReading* given;
+  const FormatReading& reading() const {
+    if constexpr (std::is_same_v<Known, GivenFormat>) {
+      return *given;
+    } else {
+      return Known::reading;
+    }
+  }
+  const CommonLayout& common() const { return reading().common; }
   template <bool commonFirst, typename MasksOf>
   [[gnu::always_inline]] std::int32_t dayOf(const char* text, std::size_t length,
                                             MasksOf masksOf) const {
-    const CommonLayout& shape = common();
+    const FormatReading& format = reading();
+    const CommonLayout& shape = format.common;
     if (commonFirst && shape.size != 0 && length == shape.size && hasShape(text, shape.textShape)) {
       return dayOfCommonText(text, shape);
     }
-    if (length <= longestFastTextAs) return dayOfShortTextAs(text, length, masksOf(), *format);
-    return dayOfTextAs({text, length}, *format);
+    if (format.fields.valid && length <= longestThreeFieldsText) {
+      return dayOfThreeFields(text, length, masksOf(), format.fields);
+    }
+    if (length <= longestFastTextAs) return dayOfShortTextAs(text, length, masksOf(), *format.format);
+    return dayOfTextAs({text, length}, *format.format);
   }
 };
 
@@ -441,10 +628,14 @@ struct FormatJudge {
 // gives it: a short one is read from a copy. "12/31/-1" -> 366, "12/31" -> 0
 template <typename Judge>
 inline std::int32_t dayOfLineText(std::string_view text, const Judge& judge) {
-  if (text.size() > windowSize - 2) return judge.template dayOf<false>(text.data(), text.size(), [] { return WindowMasks{}; });
+  // Too long for a window: every judge reads it the slow way, from where it lies.
+  if (text.size() > windowSize - 2) {
+    return judge.template dayOf<false>(text.data(), text.size(), [] { return WindowMasks{}; });
+  }
   char window[windowSize] = {};
   std::memcpy(window, text.data(), text.size());
-  return judge.template dayOf<true>(window, text.size(), [&window] { return classifyWindow(window); });
+  return judge.template dayOf<true>(window, text.size(),
+                                    [&window] { return classifyWindow(window); });
 }
 
 // The same as dayOfText, on a text that nothing readable follows.

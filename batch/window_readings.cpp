@@ -31,7 +31,7 @@ Judge judgeOf(const LineReader& reader) {
   if constexpr (std::is_same_v<Judge, DateTextJudge>) {
     return {};
   } else {
-    return {reader.settings.format, &reader.plan.common};
+    return {&reader.plan.format};
   }
 }
 
@@ -424,8 +424,15 @@ WindowReading windowReadingFor(const LineReader& reader) {
   if (settings.format == nullptr) {
     return readingFor<DateTextJudge>(plan.mode, settings.pair, datesFirst);
   }
-  if (sameLayout(plan.common, dateTextLayout)) {
-    return readingFor<FormatJudge<true>>(plan.mode, settings.pair, datesFirst);
+  // A format known in advance is read with its places as constants.
+  if (sameFormat(*settings.format, usFormat)) {
+    return readingFor<FormatJudge<KnownFormat<usReading>>>(plan.mode, settings.pair, datesFirst);
   }
-  return readingFor<FormatJudge<false>>(plan.mode, settings.pair, datesFirst);
+  if (sameFormat(*settings.format, isoFormat)) {
+    return readingFor<FormatJudge<KnownFormat<isoReading>>>(plan.mode, settings.pair, datesFirst);
+  }
+  if (sameFormat(*settings.format, dottedFormat)) {
+    return readingFor<FormatJudge<KnownFormat<dottedReading>>>(plan.mode, settings.pair, datesFirst);
+  }
+  return readingFor<FormatJudge<GivenFormat>>(plan.mode, settings.pair, datesFirst);
 }

@@ -13,6 +13,14 @@
 //   make_dates csv N     a header "date,store,amount" and N rows such as
 //                        05/24/2060,"Store 46, Main St",904.99, their dates
 //                        as peers has them
+//   make_dates us N      N dates of the years 1900..2100 written m/d/yyyy,
+//                        as a spreadsheet's US export writes them: 3/7/2023
+//   make_dates iso N     the same written yyyy-mm-dd: 2023-03-07
+//   make_dates european N  the same written dd.mm.yyyy: 07.03.2023
+//   make_dates sheet N   a spreadsheet's export: a header
+//                        "order_date,store,amount" and N rows such as
+//                        5/24/2060,"Store 46, Main St",904.99, with CR LF,
+//                        their dates as peers has them, written m/d/yyyy
 //
 // Every kind draws from the same seeded sequence, so the first lines of a
 // longer run are a shorter run of the same kind.
@@ -40,15 +48,24 @@ long long between(long long low, long long high) {
   return low + static_cast<long long>(next() % static_cast<std::uint64_t>(high - low + 1));
 }
 
+// How a date is written.
+enum class Layout { date, us, iso, european };
+
 // A date of the year, and after it `end`; with gregorian, February 29 only
 // in the years that both calendars make leap years.
-void putDate(long long year, bool gregorian = false, const char* end = "\n") {
+void putDate(long long year, bool gregorian = false, const char* end = "\n",
+             Layout layout = Layout::date) {
   const int month = static_cast<int>(between(1, 12));
   bool leap = year > 0 ? year % 4 == 0 : (-year) % 4 == 1;
   if (gregorian && year % 100 == 0 && year % 400 != 0) leap = false;
   const int lengths[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const int day = static_cast<int>(between(1, lengths[month - 1]));
-  std::printf("%02d/%02d/%lld%s", month, day, year, end);
+  switch (layout) {
+    case Layout::date: std::printf("%02d/%02d/%lld%s", month, day, year, end); break;
+    case Layout::us: std::printf("%d/%d/%lld%s", month, day, year, end); break;
+    case Layout::iso: std::printf("%lld-%02d-%02d%s", year, month, day, end); break;
+    case Layout::european: std::printf("%02d.%02d.%lld%s", day, month, year, end); break;
+  }
 }
 
 long long nonzeroYear(long long low, long long high) {
@@ -63,14 +80,15 @@ int main(int argc, char* argv[]) {
   const long long count = argc > 2 ? std::atoll(argv[2]) : 0;
   if (argc < 3 || count < 0) {
     std::fprintf(stderr,
-                 "usage: make_dates mixed|wide|modern|peers|csv N | make_dates long N LENGTH\n");
+                 "usage: make_dates mixed|wide|modern|peers|csv|us|iso|european|sheet N | "
+                 "make_dates long N LENGTH\n");
     return 2;
   }
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   const std::string kind = argv[1];
   if (kind != "mixed" && kind != "wide" && kind != "modern" && kind != "peers" && kind != "long" &&
-      kind != "csv") {
+      kind != "csv" && kind != "us" && kind != "iso" && kind != "european" && kind != "sheet") {
     std::fprintf(stderr, "make_dates: unknown kind: %s\n", argv[1]);
     return 2;
   }
@@ -80,7 +98,18 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (kind == "csv") std::printf("date,store,amount\n");
+  if (kind == "sheet") std::printf("order_date,store,amount\r\n");
   for (long long i = 0; i < count; ++i) {
+    if (kind == "sheet") {
+      putDate(between(1601, 4095), true, ",\"Store ", Layout::us);
+      std::printf("%lld, Main St\",%lld.%02lld\r\n", between(1, 99), between(1, 999), between(0, 99));
+      continue;
+    }
+    if (kind == "us" || kind == "iso" || kind == "european") {
+      putDate(between(1900, 2100), false, "\n",
+              kind == "us" ? Layout::us : kind == "iso" ? Layout::iso : Layout::european);
+      continue;
+    }
     if (kind == "csv") {
       putDate(between(1601, 4095), true, ",\"Store ");
       std::printf("%lld, Main St\",%lld.%02lld\n", between(1, 99), between(1, 999), between(0, 99));

@@ -5,29 +5,6 @@
 
 namespace {
 
-// The part a directive's letter names, or literal where it names none.
-FormatPart partOf(char letter) {
-  switch (letter) {
-    case 'Y': return FormatPart::year;
-    case 'm': return FormatPart::month;
-    case 'b': return FormatPart::monthAbbreviation;
-    case 'B': return FormatPart::monthName;
-    case 'd': return FormatPart::day;
-    default: return FormatPart::literal;
-  }
-}
-
-// Which of the year, the month and the day a directive names.
-enum Field : unsigned { yearField = 1, monthField = 2, dayField = 4 };
-unsigned fieldOf(FormatPart part) {
-  switch (part) {
-    case FormatPart::year: return yearField;
-    case FormatPart::day: return dayField;
-    case FormatPart::literal: return 0;
-    default: return monthField;
-  }
-}
-
 // How many digits `text` starts with.
 std::size_t leadingDigits(std::string_view text) {
   std::size_t count = 0;
@@ -67,51 +44,6 @@ std::int32_t monthOfName(std::string_view text, bool wholeName) {
     if (equalsIgnoringCase(text, wholeName ? name : name.substr(0, 3))) return month;
   }
   return 0;
-}
-
-FormatCheck compileFormat(std::string_view text, DateFormat& format) {
-  format = DateFormat{};
-  if (text.size() > longestFormat) return {FormatFault::tooLong, longestFormat};
-  unsigned seen = 0;
-  std::size_t literalBytes = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    FormatPart part = FormatPart::literal;
-    if (text[i] == '%') {
-      if (i + 1 == text.size()) return {FormatFault::lonePercent, i};
-      const char letter = text[i + 1];
-      part = partOf(letter);
-      if (part == FormatPart::literal && letter != '%') {
-        return {letter == 'y' ? FormatFault::twoDigitYear : FormatFault::unknownDirective, i};
-      }
-      if ((seen & fieldOf(part)) != 0) return {FormatFault::twice, i};
-      seen |= fieldOf(part);
-      ++i;  // "%%" is the byte '%', read below as a literal
-    }
-    FormatPiece* const last =
-        format.pieceCount == 0 ? nullptr : &format.pieces[format.pieceCount - 1];
-    if (part == FormatPart::literal) {
-      format.literals[literalBytes] = text[i];
-      if (last != nullptr && last->part == FormatPart::literal) {
-        ++last->literalSize;
-      } else {
-        // At most four literals among three directives, each named once.
-        format.pieces[format.pieceCount++] = {FormatPart::literal, false,
-                                              static_cast<std::uint16_t>(literalBytes), 1};
-      }
-      ++literalBytes;
-      continue;
-    }
-    FormatPiece& piece = format.pieces[format.pieceCount++];
-    piece.part = part;
-    if (last != nullptr && last->part != FormatPart::literal) {
-      last->fixedWidth = true;
-      piece.fixedWidth = true;
-    }
-  }
-  if ((seen & yearField) == 0) return {FormatFault::noYear, text.size()};
-  if ((seen & monthField) == 0) return {FormatFault::noMonth, text.size()};
-  if ((seen & dayField) == 0) return {FormatFault::noDay, text.size()};
-  return {};
 }
 
 FormatMatch matchFormat(std::string_view text, const DateFormat& format) {

@@ -67,9 +67,82 @@ struct FormatCheck {
   std::size_t at = 0;
 };
 
+// The part a directive's letter names, or literal where it names none:
+// 'Y' -> year, 'q' -> literal
+constexpr FormatPart partOf(char letter) {
+  switch (letter) {
+    case 'Y': return FormatPart::year;
+    case 'm': return FormatPart::month;
+    case 'b': return FormatPart::monthAbbreviation;
+    case 'B': return FormatPart::monthName;
+    case 'd': return FormatPart::day;
+    default: return FormatPart::literal;
+  }
+}
+
+// Which of the year (1), the month (2) and the day (4) a part names.
+constexpr unsigned fieldOf(FormatPart part) {
+  switch (part) {
+    case FormatPart::year: return 1;
+    case FormatPart::day: return 4;
+    case FormatPart::literal: return 0;
+    default: return 2;
+  }
+}
+
 // Reads `text` into `format`: "%d.%m.%Y" -> none; "%d/%m/%y" -> twoDigitYear
-// at 6; "%m/%d" -> noYear; "%Y-%m-%d %m" -> twice at 9
-FormatCheck compileFormat(std::string_view text, DateFormat& format);
+// at 6; "%m/%d" -> noYear; "%Y-%m-%d %m" -> twice at 9. Usable at compile
+// time, so that the readings may know a format in advance.
+constexpr FormatCheck compileFormat(std::string_view text, DateFormat& format) {
+  format = DateFormat{};
+  if (text.size() > longestFormat) return {FormatFault::tooLong, longestFormat};
+  unsigned seen = 0;
+  std::size_t literalBytes = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    FormatPart part = FormatPart::literal;
+    if (text[i] == '%') {
+      if (i + 1 == text.size()) return {FormatFault::lonePercent, i};
+      const char letter = text[i + 1];
+      part = partOf(letter);
+      if (part == FormatPart::literal && letter != '%') {
+        return {letter == 'y' ? FormatFault::twoDigitYear : FormatFault::unknownDirective, i};
+      }
+      if ((seen & fieldOf(part)) != 0) return {FormatFault::twice, i};
+      seen |= fieldOf(part);
+      ++i;  // "%%" is the byte '%', read below as a literal
+    }
+    FormatPiece* const last =
+        format.pieceCount == 0 ? nullptr : &format.pieces[format.pieceCount - 1];
+    if (part == FormatPart::literal) {
+      format.literals[literalBytes] = text[i];
+      if (last != nullptr && last->part == FormatPart::literal) {
+        ++last->literalSize;
+      } else {
+        // At most four literals among three directives, each named once.
+        format.pieces[format.pieceCount++] = {FormatPart::literal, false,
+                                              static_cast<std::uint16_t>(literalBytes), 1};
+      }
+      ++literalBytes;
+      continue;
+    }
+    FormatPiece& piece = format.pieces[format.pieceCount++];
+    piece.part = part;
+    if (last != nullptr && last->part != FormatPart::literal) {
+      last->fixedWidth = true;
+      piece.fixedWidth = true;
+    }
+  }
+  if ((seen & 1) == 0) return {FormatFault::noYear, text.size()};
+  if ((seen & 2) == 0) return {FormatFault::noMonth, text.size()};
+  if ((seen & 4) == 0) return {FormatFault::noDay, text.size()};
+  return {};
+}
+
+// A format read at compile time: formatOf("%Y-%m-%d")
+constexpr DateFormat formatOf(std::string_view text) {
+  DateFormat format;
+  return compileFormat(text, format).fault == FormatFault::none ? format : DateFormat{};
+}
 
 // Where a text breaks a format's layout, before its values are judged.
 enum class FormatMiss : std::uint8_t {

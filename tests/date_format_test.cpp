@@ -10,7 +10,7 @@
 
 namespace {
 
-DateFormat formatOf(const std::string& text) {
+DateFormat compiledFormat(const std::string& text) {
   DateFormat format;
   EXPECT_EQ(compileFormat(text, format).fault, FormatFault::none) << text;
   return format;
@@ -53,11 +53,11 @@ TEST(CompileFormat, TakesTheDirectivesOfADateEachOnce) {
     }
   }
   // "%%" is a literal byte, and literal bytes run together into one piece.
-  const DateFormat percent = formatOf("%d%%.%m.%Y");
+  const DateFormat percent = compiledFormat("%d%%.%m.%Y");
   ASSERT_EQ(percent.pieceCount, 5u);
   EXPECT_EQ(percent.literalOf(percent.pieces[1]), "%.");
   EXPECT_FALSE(percent.pieces[0].fixedWidth);
-  const DateFormat touching = formatOf("%Y%m%d");
+  const DateFormat touching = compiledFormat("%Y%m%d");
   for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(touching.pieces[i].fixedWidth) << i;
 }
 
@@ -116,7 +116,7 @@ TEST(DayOfTextAs, ReadsTheFieldsWhereTheFormatPutsThem) {
       {"[%Y/%m/%d] 100%%", "[2023/3/7] 100", 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(dayOfTextAs(c.text, formatOf(c.format)), c.day)
+    EXPECT_EQ(dayOfTextAs(c.text, compiledFormat(c.format)), c.day)
         << "\"" << c.text << "\" under " << c.format;
   }
 }
@@ -125,7 +125,7 @@ TEST(DayOfTextAs, ReadsTheFieldsWhereTheFormatPutsThem) {
 // given the same day: the month and day texts 00 to 99 with years of each
 // leap rule, sign and bound.
 TEST(DayOfTextAs, MonthDayYearTakesEveryDateTextAsTheOneDateProgram) {
-  const DateFormat format = formatOf("%m/%d/%Y");
+  const DateFormat format = compiledFormat("%m/%d/%Y");
   std::size_t dates = 0;
   for (int month = 0; month <= 99; ++month) {
     for (int day = 0; day <= 99; ++day) {

@@ -594,7 +594,7 @@ TEST(ReadChunk, TakesAHeaderAndAByteOrderMark) {
 }
 
 // A format compiled for the tests, and settings that read under it.
-DateFormat formatOf(const std::string& text) {
+DateFormat compiledFormat(const std::string& text) {
   DateFormat format;
   EXPECT_EQ(compileFormat(text, format).fault, FormatFault::none) << text;
   return format;
@@ -612,10 +612,10 @@ ReaderSettings under(const DateFormat& format, std::string_view shown,
 // every place, which leaves records to the slow reading; the fast readings
 // are held equal to it below.
 TEST(ReadChunk, ReadsDatesUnderAFormat) {
-  const DateFormat iso = formatOf("%Y-%m-%d");
-  const DateFormat us = formatOf("%m/%d/%Y");
-  const DateFormat european = formatOf("%d.%m.%Y");
-  const DateFormat names = formatOf("%d %b %Y");
+  const DateFormat iso = compiledFormat("%Y-%m-%d");
+  const DateFormat us = compiledFormat("%m/%d/%Y");
+  const DateFormat european = compiledFormat("%d.%m.%Y");
+  const DateFormat names = compiledFormat("%d %b %Y");
   ReaderSettings paired;
   paired.pair = true;
   const SettingsCase cases[] = {
@@ -674,7 +674,7 @@ TEST(ReadChunk, FormatReadingsGiveWhatTheSlowOneGives) {
        }},
   };
   for (const auto& layout : layouts) {
-    const DateFormat format = formatOf(layout.format);
+    const DateFormat format = compiledFormat(layout.format);
     std::string lines;
     std::size_t count = 0;
     for (const char* year : {"2000", "2001", "1900", "-1", "0000", "99999", "1000000000"}) {

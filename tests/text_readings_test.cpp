@@ -293,19 +293,29 @@ TEST(TextReadings, FindsRunsOfTheCommonestLines) {
 
 // ---- Under a format ----
 
-DateFormat formatOf(const std::string& text) {
+DateFormat compiledFormat(const std::string& text) {
   DateFormat format;
   EXPECT_EQ(compileFormat(text, format).fault, FormatFault::none) << text;
   return format;
 }
 
-// The day the reading under `format` gives `text` where it lies, with the
-// rest of its window filled with `filler`, which must not change it.
+// The day the readings under `format` give `text` where it lies, with the
+// rest of its window filled with `filler`, which must not change it: the
+// reading of any layout, and of three fields where the format has them,
+// must agree, and so must the judge that chooses between them.
 std::int32_t fastDayAs(const std::string& text, const DateFormat& format, char filler) {
   char window[windowSize];
   std::memset(window, filler, sizeof window);
   std::memcpy(window, text.data(), text.size());
-  return dayOfShortTextAs(window, text.size(), classifyWindow(window), format);
+  const WindowMasks masks = classifyWindow(window);
+  const std::int32_t day = dayOfShortTextAs(window, text.size(), masks, format);
+  const FormatReading reading = formatReadingOf(&format);
+  if (reading.fields.valid && text.size() <= longestThreeFieldsText) {
+    EXPECT_EQ(dayOfThreeFields(window, text.size(), masks, reading.fields), day) << text;
+  }
+  const FormatJudge<GivenFormat> judge{&reading};
+  EXPECT_EQ(judge.dayOf<true>(window, text.size(), [&masks] { return masks; }), day) << text;
+  return day;
 }
 
 // Month and day texts of none to four characters: every value of one and
@@ -346,10 +356,13 @@ TEST(TextReadings, FormatReadingGivesWhatDayOfTextAsGives) {
       {"%Y%m%d", [](auto& m, auto& d, auto& y) { return y + m + d; }},
       {"%d%m%Y", [](auto& m, auto& d, auto& y) { return d + m + y; }},
       {"(%m|%d|%Y)%%", [](auto& m, auto& d, auto& y) { return "(" + m + "|" + d + "|" + y + ")%"; }},
+      {"%Y %m %d", [](auto& m, auto& d, auto& y) { return y + " " + m + " " + d; }},
+      {"%m-%d-%Y", [](auto& m, auto& d, auto& y) { return m + "-" + d + "-" + y; }},
+      {"%d/%m.%Y", [](auto& m, auto& d, auto& y) { return d + "/" + m + "." + y; }},
   };
   std::size_t dates = 0;
   for (const Layout& layout : layouts) {
-    const DateFormat format = formatOf(layout.format);
+    const DateFormat format = compiledFormat(layout.format);
     std::vector<std::string> texts;
     for (const std::string& month : fields) {
       for (const std::string& day : fields) {
@@ -406,20 +419,28 @@ TEST(TextReadings, FindsTheCommonestTextOfAFormat) {
       {"%m%d%Y0", 9, 0, 2, 4},  // %Y touches %d: four digits, then the literal
   };
   for (const auto& c : cases) {
-    CommonLayout layout;
-    const bool found = commonLayoutOf(formatOf(c.format), layout);
-    EXPECT_EQ(found, c.size != 0) << c.format;
-    if (!found) continue;
+    const CommonLayout layout = commonLayoutOf(compiledFormat(c.format));
     EXPECT_EQ(layout.size, c.size) << c.format;
+    if (layout.size == 0) continue;
     EXPECT_EQ(layout.monthAt, c.monthAt) << c.format;
     EXPECT_EQ(layout.dayAt, c.dayAt) << c.format;
     EXPECT_EQ(layout.yearAt, c.yearAt) << c.format;
   }
-  CommonLayout layout;
-  ASSERT_TRUE(commonLayoutOf(formatOf("%m/%d/%Y"), layout));
-  EXPECT_TRUE(sameLayout(layout, dateTextLayout));
-  ASSERT_TRUE(commonLayoutOf(formatOf("%d/%m/%Y"), layout));
-  EXPECT_FALSE(sameLayout(layout, dateTextLayout));
+  EXPECT_TRUE(sameLayout(commonLayoutOf(compiledFormat("%m/%d/%Y")), dateTextLayout));
+  EXPECT_FALSE(sameLayout(commonLayoutOf(compiledFormat("%d/%m/%Y")), dateTextLayout));
+  // Three fields between two literal bytes, and formats that have none.
+  const ThreeFields dotted = threeFieldsOf(compiledFormat("%d.%m.%Y"));
+  ASSERT_TRUE(dotted.valid);
+  EXPECT_EQ(dotted.order[0], FormatPart::day);
+  EXPECT_EQ(dotted.order[2], FormatPart::year);
+  EXPECT_EQ(dotted.separators[1], '.');
+  for (const char* none : {"%Y%m%d", "%d %b %Y", "[%d.%m.%Y]", "%d..%m.%Y", "%d.%m%Y"}) {
+    EXPECT_FALSE(threeFieldsOf(compiledFormat(none)).valid) << none;
+  }
+  // The formats the readings know in advance are the ones the user writes.
+  EXPECT_TRUE(sameFormat(compiledFormat("%Y-%m-%d"), isoFormat));
+  EXPECT_FALSE(sameFormat(compiledFormat("%Y-%m-%d "), isoFormat));
+  EXPECT_FALSE(sameFormat(compiledFormat("%Y/%m/%d"), isoFormat));
 }
 
 // The commonest shape of a format takes exactly its bytes: every byte value
@@ -439,8 +460,8 @@ TEST(TextReadings, CommonTextOfAFormatGivesWhatDayOfTextAsGives) {
       {"%Y%m%d", "NDDDDDDD", [](auto& m, auto& d, auto& y) { return y + m + d; }},
   };
   for (const auto& c : cases) {
-    CommonLayout layout;
-    ASSERT_TRUE(commonLayoutOf(formatOf(c.format), layout)) << c.format;
+    const CommonLayout layout = commonLayoutOf(compiledFormat(c.format));
+    ASSERT_NE(layout.size, 0u) << c.format;
     const std::string line = c.text("03", "01", "2000") + "\n";
     const std::string shape = c.shape;
     for (std::size_t at = 0; at < blockSize; ++at) {
@@ -462,7 +483,7 @@ TEST(TextReadings, CommonTextOfAFormatGivesWhatDayOfTextAsGives) {
             << c.format << ": byte " << byte << " at " << at;
       }
     }
-    const DateFormat format = formatOf(c.format);
+    const DateFormat format = compiledFormat(c.format);
     std::size_t dates = 0;
     for (const char* year : {"1000", "1996", "2000", "2001", "2002", "2003", "9999", "1910"}) {
       for (int month = 0; month <= 99; ++month) {
