@@ -245,59 +245,46 @@ void answerRecord(LineReader& reader) {
   record = RecordState{};
 }
 
-// Reads bytes of the unfinished record from [next, end): its fields and
-// quotes byte by byte, the bytes between them in wide steps. Returns where
-// it stopped: right after the LF that ended the record, which is then
-// answered, or at the end, or in pair mode earlier when the record's bytes
-// passed on fill the room.
-const char* readRecord(LineReader& reader, const char* next, const char* end) {
+// Where a stretch of a record's bytes ends.
+struct Stretch {
+  const char* end;  // right after the last byte taken
+  bool ended;       // that byte was the LF that ends the record
+};
+
+// Takes bytes of the unfinished record from [next, end): its fields and
+// quotes byte by byte, the bytes between them in wide steps, each field's
+// text kept where it is judged, up to the LF that ends the record or the end.
+Stretch takeRecordBytes(LineReader& reader, const char* next, const char* const end) {
   const ReadingPlan& plan = reader.plan;
   RecordState& record = reader.record;
-  if (record.length == 0) record.firstLine = reader.counts.lines + 1;
-  if (reader.settings.pair) {
-    const std::size_t room = roomToPassOn(reader);
-    if (room == 0) {
-      reader.input.fault = InputFault::headerTooLong;
-      return next;
-    }
-    if (static_cast<std::size_t>(end - next) > room) end = next + room;
-  }
   char* const text = reader.textRoom.get();
   const std::size_t limit = textLimit(reader);
   const bool naming = namesColumn(reader);
-  const bool splits = plan.mode != Mode::wholeLine;
-  const char* const start = next;
-  bool ended = false;
   while (next != end) {
     const bool inText = naming || record.fieldNumber == plan.field;
     if (record.quoting == Quoting::quoted) {
       // Inside quotes every byte is the field's, LFs too, up to a quote.
       const char* const stop = findFirstOf(next, end, '"', '\n', '"');
       if (inText) takeText(record, text, limit, next, static_cast<std::size_t>(stop - next));
-      next = stop;
-      if (next == end) break;
-      if (*next == '\n') {
+      if (stop == end) return {end, false};
+      if (*stop == '\n') {
         ++reader.counts.lines;
-        if (inText) takeText(record, text, limit, next, 1);
+        if (inText) takeText(record, text, limit, stop, 1);
       } else {
         record.quoting = Quoting::closed;
       }
-      ++next;
+      next = stop + 1;
       continue;
     }
     const char* const stop = findFirstOf(next, end, '\n', plan.delimiter, plan.quote);
     if (stop != next) {
       record.quoting = Quoting::unquoted;
       if (inText) takeText(record, text, limit, next, static_cast<std::size_t>(stop - next));
-      next = stop;
-      if (next == end) break;
+      if (stop == end) return {end, false};
     }
-    const char byte = *next++;
-    if (byte == '\n') {
-      ended = true;
-      break;
-    }
-    if (splits && byte == plan.delimiter) {
+    next = stop + 1;
+    if (*stop == '\n') return {next, true};
+    if (plan.mode != Mode::wholeLine && *stop == plan.delimiter) {
       if (naming) settleHeaderField(reader);
       ++record.fieldNumber;
       record.quoting = Quoting::fieldStart;
@@ -310,21 +297,40 @@ const char* readRecord(LineReader& reader, const char* next, const char* end) {
       record.quoting = Quoting::quoted;
       continue;
     }
-    if (inText) takeText(record, text, limit, next - 1, 1);
+    if (inText) takeText(record, text, limit, stop, 1);
     record.quoting = record.quoting == Quoting::closed ? Quoting::quoted : Quoting::unquoted;
   }
-  const std::size_t size = static_cast<std::size_t>(next - start) - (ended ? 1 : 0);
-  if (size != 0) {
-    if (reader.settings.pair) echo(reader, start, size);
-    if (splits) takeHead(record, start, size);
-    record.length += size;
-    record.lastByte = start[size - 1];
+  return {end, false};
+}
+
+// Reads bytes of the unfinished record from [next, end), in pair mode
+// passing them on. Returns where it stopped: right after the LF that ended
+// the record, which is then answered, or at the end, or in pair mode
+// earlier when the record's bytes passed on fill the room.
+const char* readRecord(LineReader& reader, const char* next, const char* end) {
+  RecordState& record = reader.record;
+  if (record.length == 0) record.firstLine = reader.counts.lines + 1;
+  if (reader.settings.pair) {
+    const std::size_t room = roomToPassOn(reader);
+    if (room == 0) {
+      reader.input.fault = InputFault::headerTooLong;
+      return next;
+    }
+    if (static_cast<std::size_t>(end - next) > room) end = next + room;
   }
-  if (ended) {
+  const Stretch stretch = takeRecordBytes(reader, next, end);
+  const std::size_t size = static_cast<std::size_t>(stretch.end - next) - (stretch.ended ? 1 : 0);
+  if (size != 0) {
+    if (reader.settings.pair) echo(reader, next, size);
+    if (reader.plan.mode != Mode::wholeLine) takeHead(record, next, size);
+    record.length += size;
+    record.lastByte = next[size - 1];
+  }
+  if (stretch.ended) {
     ++reader.counts.lines;
     answerRecord(reader);
   }
-  return next;
+  return stretch.end;
 }
 
 // At the start of an input: settles whether it starts with a byte-order

@@ -341,6 +341,26 @@ inline std::int32_t dayOfShortText(const char* text, std::size_t length,
   return (layout & digits & year) ? day : 0;
 }
 
+// Whether the year of the `run` digits at `at` of a window (at least one,
+// up to its 31st byte) whose masks are `masks` is within the bounds and not
+// 0: it has 1 to longestYearDigits significant digits, from its first that
+// is not '0' to its end. ("0000", none) -> false; ("-0012", 1, 4) -> true
+inline bool isYearRunInBounds(const WindowMasks& masks, std::size_t at, std::size_t run) {
+  const std::uint32_t yearBits = ((std::uint32_t{1} << run) - 1) << at;
+  const int firstSignificant = std::countr_zero((masks.nonZero & yearBits) | std::uint32_t{1} << 31);
+  const int significant = static_cast<int>(at + run) - firstSignificant;  // [-31, 31]
+  return significant >= 1 && significant <= static_cast<int>(longestYearDigits);
+}
+
+// The residue modulo the leap cycle of the year of the `run` digits at `at`
+// of `text`, from its last two; a run of none reads the byte after it,
+// which changes nothing where the year is no year. ("1900", 0, 4) -> 0
+inline std::int32_t residueOfYearRun(const char* text, std::size_t at, std::size_t run) {
+  const std::size_t end = at + run;
+  const std::uint32_t tens = run >= 2 ? static_cast<unsigned char>(text[end - 2]) : 0;
+  return residueOfLastDigits(tens, static_cast<unsigned char>(text[end - (run != 0)]));
+}
+
 // The longest text that the reading under a format takes from a window:
 // it, a CR and a LF fit.
 inline constexpr std::size_t longestFastTextAs = windowSize - 2;
@@ -391,17 +411,9 @@ inline std::int32_t dayOfShortTextAs(const char* text, std::size_t length,
         run = static_cast<std::size_t>(std::countr_one(digits >> at));
         if (piece.fixedWidth ? run < commonYearDigits : run == 0) return 0;
         if (piece.fixedWidth) run = commonYearDigits;
-        // A year within the bounds and not 0 has 1 to longestYearDigits
-        // significant digits, from its first that is not '0' to its end.
-        const std::size_t end = at + run;
-        const std::uint32_t yearBits = ((std::uint32_t{1} << run) - 1) << at;
-        const int firstSignificant =
-            std::countr_zero((masks.nonZero & yearBits) | std::uint32_t{1} << 31);
-        const int significant = static_cast<int>(end) - firstSignificant;  // [-30, 30]
-        yearInBounds = significant >= 1 && significant <= static_cast<int>(longestYearDigits);
-        const std::uint32_t tens = run >= 2 ? static_cast<unsigned char>(text[end - 2]) : 0;
-        residue = residueOfLastDigits(tens, static_cast<unsigned char>(text[end - 1]));
-        at = end;
+        yearInBounds = isYearRunInBounds(masks, at, run);
+        residue = residueOfYearRun(text, at, run);
+        at += run;
         break;
       }
       case FormatPart::monthAbbreviation:
@@ -502,16 +514,8 @@ inline std::int32_t dayOfThreeFields(const char* text, std::size_t length,
     const auto run = static_cast<std::size_t>(std::countr_one(digits >> at));  // [0, 30]
     const std::size_t end = at + run;
     if (part == FormatPart::year) {
-      // A year within the bounds and not 0 has 1 to longestYearDigits
-      // significant digits, from its first that is not '0' to its end.
-      const std::uint32_t yearBits = ((std::uint32_t{1} << run) - 1) << at;
-      const int firstSignificant =
-          std::countr_zero((masks.nonZero & yearBits) | std::uint32_t{1} << 31);
-      const int significant = static_cast<int>(end) - firstSignificant;  // [-31, 30]
-      yearInBounds = significant >= 1 && significant <= static_cast<int>(longestYearDigits);
-      // A year of no digits reads a byte past it, which changes nothing.
-      const std::uint32_t tens = run >= 2 ? static_cast<unsigned char>(text[end - 2]) : 0;
-      residue = residueOfLastDigits(tens, static_cast<unsigned char>(text[end - (run != 0)]));
+      yearInBounds = isYearRunInBounds(masks, at, run);
+      residue = residueOfYearRun(text, at, run);
     } else {
       form &= run - 1 < monthAndDaySize;
       const std::int32_t taken = run == 1 ? value(at) : value(at) * 10 + value(at + 1);

@@ -61,33 +61,61 @@ template <bool pair, typename Judge>
 
 // ---- Whole lines ----
 
-// Answers the lines that lie whole in [next, end), each shorter than a
-// window with a window's bytes after its start, while they surely fit; a
-// line is found and judged in one pass, and runs of the commonest lines four
-// at a time. In pair mode each line is passed on before its answer. Returns
-// where it stopped: at the end, at a line it leaves to the slow reading, or
-// when the reader may be full.
-template <bool pair, typename Judge>
-[[gnu::noinline]] const char* answerShortLines(LineReader& reader, const char* next,
-                                               const char* const end) {
-  // The loop's state stays in registers: the answers are written through a
-  // char pointer, which the compiler must assume could change the reader.
-  // (The answer texts are read where they lie, at a fixed place in the
-  // reader, which spares a register.)
-  const Judge judge = judgeOf<Judge>(reader);
-  const CommonLayout& common = judge.common();
-  const std::size_t maxLength = reader.settings.maxLength;
-  char* out = reader.output.answers.end();
-  std::uint64_t lines = reader.counts.lines;
-  const bool runsFit = common.size != 0 && common.size <= maxLength;
-  const std::size_t runBytes = commonRunBytes(common);
-  // Stores the answer of a line (after the line, in pair mode), and for no
-  // date its message. In pair mode the line is passed on first, in `blocks`
-  // blocks that hold it and some bytes after it.
-  std::size_t fit = answersThatFit(reader, pair ? windowSize + answerSlot : answerSlot);
-  std::size_t messagesFit = messagesThatFit(reader);
-  const auto store = [&](std::int32_t day, const char* line, std::size_t length,
-                         std::size_t blocks, bool crlf) {
+// A line that ends in its window: where its LF is, whether a CR comes
+// before it, and its day.
+struct WindowLine {
+  bool found = false;  // false: its LF is not in the window
+  std::size_t size = 0;  // its bytes before the LF, [0, 31]
+  bool crlf = false;
+  std::int32_t day = 0;
+};
+
+// Finds the line at `line` and judges it in one pass, off the masks of its
+// window: most lines end in the first block, a longer one needs the second.
+template <typename Judge>
+[[gnu::always_inline]] inline WindowLine judgeLineInWindow(const char* line, const Judge& judge,
+                                                           std::size_t maxLength) {
+  WindowLine found;
+  WindowMasks masks = classifyBlock(line);
+  if (masks.lf == 0) {
+    addSecondBlock(masks, classifyBlock(line + blockSize));
+    if (masks.lf == 0) return found;
+  }
+  found.found = true;
+  found.size = static_cast<std::size_t>(std::countr_zero(masks.lf));
+  found.crlf = endsInCr(line, found.size);
+  const std::size_t length = found.size - found.crlf;
+  found.day = length <= maxLength
+                  ? judge.template dayOf<false>(line, length, [&masks] { return masks; })
+                  : 0;
+  return found;
+}
+
+// The answers of whole lines as a fast reading stores them: each after its
+// line in pair mode, and for no date its message. Kept in registers while
+// the reading runs: the answers are written through a char pointer, which
+// the compiler must assume could change the reader. (The answer texts are
+// read where they lie, at a fixed place in the reader, which spares a
+// register.)
+template <bool pair>
+struct LineAnswers {
+  LineReader& reader;
+  char* out;
+  std::uint64_t lines;      // lines answered in the input so far
+  std::size_t fit;          // answers that surely fit
+  std::size_t messagesFit;  // messages that surely fit
+
+  explicit LineAnswers(LineReader& r)
+      : reader(r),
+        out(r.output.answers.end()),
+        lines(r.counts.lines),
+        fit(answersThatFit(r, pair ? windowSize + answerSlot : answerSlot)),
+        messagesFit(messagesThatFit(r)) {}
+
+  // Stores the answer of the line at `line`, passed on first in pair mode
+  // in `blocks` blocks that hold it and some bytes after it.
+  [[gnu::always_inline]] void store(std::int32_t day, const char* line, std::size_t length,
+                                    std::size_t blocks, bool crlf) {
     if constexpr (pair) {
       if (blocks == 1) {
         copyBlocks<1>(out, line);
@@ -97,52 +125,63 @@ template <bool pair, typename Judge>
       out += length;
     }
     ++lines;
+    --fit;
     out = putAnswer<pair>(out, reader, day, crlf);
     if (day == 0) {
       rejectText(reader, lines, line, length);
       --messagesFit;
     }
-  };
+  }
+
+  // The reader takes what was stored: one record a line.
+  void finish() {
+    reader.counts.records += lines - reader.counts.lines;
+    reader.counts.lines = lines;
+    reader.output.answers.upTo(out);
+  }
+};
+
+// Answers the lines that lie whole in [next, end), each shorter than a
+// window with a window's bytes after its start, while they surely fit; a
+// line is found and judged in one pass, and runs of the commonest lines four
+// at a time. In pair mode each line is passed on before its answer. Returns
+// where it stopped: at the end, at a line it leaves to the slow reading, or
+// when the reader may be full.
+template <bool pair, typename Judge>
+[[gnu::noinline]] const char* answerShortLines(LineReader& reader, const char* next,
+                                               const char* const end) {
+  const Judge judge = judgeOf<Judge>(reader);
+  const CommonLayout& common = judge.common();
+  const std::size_t maxLength = reader.settings.maxLength;
+  const bool runsFit = common.size != 0 && common.size <= maxLength;
+  const std::size_t runBytes = commonRunBytes(common);
+  LineAnswers<pair> answers(reader);
   // Lines answered one at a time before the next look for a run.
   LookSchedule looks = reader.input.runLooks;
-  while (fit != 0 && messagesFit != 0 && static_cast<std::size_t>(end - next) >= windowSize) {
+  while (answers.fit != 0 && answers.messagesFit != 0 &&
+         static_cast<std::size_t>(end - next) >= windowSize) {
     // A run of lines of the commonest shape, judged off their bytes alone.
-    if (looks.mayLook() && fit >= commonRun && messagesFit >= commonRun &&
+    if (looks.mayLook() && answers.fit >= commonRun && answers.messagesFit >= commonRun &&
         static_cast<std::size_t>(end - next) >= runBytes && runsFit) {
       if (const std::size_t lineSize = commonRunLineSize(next, common); lineSize != 0) {
         const bool crlf = lineSize != common.size + 1;
         for (std::size_t i = 0; i < commonRun; ++i) {
-          store(dayOfCommonText(next, common), next, common.size, 1, crlf);
+          answers.store(dayOfCommonText(next, common), next, common.size, 1, crlf);
           next += lineSize;
         }
-        fit -= commonRun;
         looks.found();
         continue;
       }
       looks.foundNone();
     }
     looks.passOne();
-    // Most lines end in the first block; a longer one needs the second.
-    WindowMasks masks = classifyBlock(next);
-    if (masks.lf == 0) {
-      addSecondBlock(masks, classifyBlock(next + blockSize));
-      if (masks.lf == 0) break;
-    }
-    const auto size = static_cast<std::size_t>(std::countr_zero(masks.lf));  // [0, 31]
-    const bool crlf = endsInCr(next, size);
-    const std::size_t length = size - crlf;
-    const std::int32_t day =
-        length <= maxLength ? judge.template dayOf<false>(next, length, [&masks] { return masks; })
-                            : 0;
-    store(day, next, length, windowSize / blockSize, crlf);
-    next += size + 1;
-    --fit;
+    const WindowLine line = judgeLineInWindow(next, judge, maxLength);
+    if (!line.found) break;
+    answers.store(line.day, next, line.size - line.crlf, windowSize / blockSize, line.crlf);
+    next += line.size + 1;
   }
   reader.input.runLooks = looks;
-  // One record a line here.
-  reader.counts.records += lines - reader.counts.lines;
-  reader.counts.lines = lines;
-  reader.output.answers.upTo(out);
+  answers.finish();
   return next;
 }
 
