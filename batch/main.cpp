@@ -419,9 +419,9 @@ int main(int argc, char* argv[]) {
     case Action::help:
       printAndExit(run, helpText);
     case Action::version: {
-      char version[versionPrefix.size() + ordivexVersion.size() + 1];
-      char* end = std::copy(versionPrefix.begin(), versionPrefix.end(), version);
-      end = std::copy(ordivexVersion.begin(), ordivexVersion.end(), end);
+      const std::string_view number = versionText;
+      char version[versionPrefix.size() + sizeof versionText];
+      char* end = put(put(version, versionPrefix), number);
       *end++ = '\n';
       printAndExit(run, {version, static_cast<std::size_t>(end - version)});
     }

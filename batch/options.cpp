@@ -12,6 +12,7 @@
 #include "output.h"
 #include "output_room.h"
 #include "messages.h"
+#include "reason.h"
 
 namespace {
 
@@ -135,33 +136,11 @@ bool readDelimiter(CommandLine& line, std::string_view value) {
 // command line's format, or what is wrong with it.
 bool readFormat(CommandLine& line, std::string_view value) {
   const FormatCheck check = compileFormat(value, line.format);
-  const Shown shown(value);
-  const std::string_view at = value.substr(std::min(check.at, value.size()), 2);
-  const Shown directive(at);
-  const auto wrong = [&line, &shown](std::string_view what, std::string_view rest = {}) {
-    return usageError(line, {"invalid format '", shown.view(), "': ", what, rest});
-  };
-  switch (check.fault) {
-    case FormatFault::none:
-      break;
-    case FormatFault::tooLong:
-      return wrong("longer than 256 bytes");
-    case FormatFault::lonePercent:
-      return wrong("a lone % at its end");
-    case FormatFault::twoDigitYear:
-      return wrong("%y is a year of two digits, whose century is unsaid; use %Y");
-    case FormatFault::unknownDirective:
-      return wrong(directive.view(), " is not one of %Y %m %b %B %d %%");
-    case FormatFault::noYear:
-      return wrong("no %Y");
-    case FormatFault::noMonth:
-      return wrong("no %m, %b or %B");
-    case FormatFault::noDay:
-      return wrong("no %d");
-    case FormatFault::twice:
-      return wrong(directive.view(), at.ends_with('Y')   ? " names the year a second time"
-                                     : at.ends_with('d') ? " names the day a second time"
-                                                         : " names the month a second time");
+  if (check.fault != FormatFault::none) {
+    char fault[longestFormatFault];
+    const char* const end = putFormatFault(fault, value, check);
+    return usageError(line, {"invalid format '", Shown(value).view(), "': ",
+                             {fault, static_cast<std::size_t>(end - fault)}});
   }
   line.settings.format = &line.format;
   const char* const end = putShownName(line.shownFormat, value);

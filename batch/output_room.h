@@ -4,15 +4,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
-// Appends `text` at `out`, and returns the end: put(out, "day\n")
-inline char* put(char* out, std::string_view text) {
-  if (!text.empty()) std::memcpy(out, text.data(), text.size());  // an empty view may hold null
-  return out + text.size();
-}
+#include "output.h"
 
 // Bytes gathered at the front of memory taken once: what is written so far
 // lies before end(), and left() more bytes fit after it.

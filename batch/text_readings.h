@@ -482,9 +482,10 @@ constexpr ThreeFields threeFieldsOf(const DateFormat& format) {
   return fields;
 }
 
-// The longest text of three fields read from a window: its two literal
-// bytes and one after its end may be read past it.
-inline constexpr std::size_t longestThreeFieldsText = windowSize - 3;
+// The longest text of three fields read from a window: where its first
+// fields are empty runs, the place of the last is two past its end, and two
+// bytes are read from there.
+inline constexpr std::size_t longestThreeFieldsText = windowSize - 4;
 
 // The day of the year of the text of `length` bytes (at most
 // longestThreeFieldsText) at the start of a window whose masks are `masks`,
@@ -498,7 +499,7 @@ inline std::int32_t dayOfThreeFields(const char* text, std::size_t length,
   const std::uint32_t digits = masks.digit & ((std::uint32_t{1} << length) - 1);
   const auto value = [text](std::size_t at) { return static_cast<std::int32_t>(text[at] & 0x0f); };
   std::size_t at = 0;  // [0, length + 2]: a text ended early passes its end, and
-                       // its fields are then empty runs
+                       // its fields are then empty runs; two bytes are read there
   bool form = true;
   std::int32_t month = 0;  // [0, 99]
   std::int32_t day = 0;    // [0, 99]
@@ -647,3 +648,45 @@ inline std::int32_t dayOfLineText(std::string_view text, const Judge& judge) {
 inline std::int32_t dayOfLineText(std::string_view text) {
   return dayOfLineText(text, DateTextJudge{});
 }
+
+// Whether the line at `line` whose LF lies `lf` bytes on has a CR right
+// before that LF, which is then no part of it: the one rule for a line's
+// end, in every fast reading. An empty line has none: its LF is no CR (a
+// caller whose lines are never empty says so, and is spared that test).
+// ("12\r\n", 3) -> true
+template <bool mayBeEmpty = true>
+inline bool endsInCr(const char* line, std::size_t lf) {
+  if constexpr (mayBeEmpty) return line[lf - (lf != 0)] == '\r';
+  return line[lf - 1] == '\r';
+}
+
+// A line that ends in its window: where its LF is, whether a CR comes
+// before it, and its day.
+struct WindowLine {
+  bool found = false;  // false: its LF is not in the window
+  std::size_t size = 0;  // its bytes before the LF, [0, 31]
+  bool crlf = false;
+  std::int32_t day = 0;
+};
+
+// Finds the line at `line` and judges it in one pass, off the masks of its
+// window: most lines end in the first block, a longer one needs the second.
+template <typename Judge>
+[[gnu::always_inline]] inline WindowLine judgeLineInWindow(const char* line, const Judge& judge,
+                                                           std::size_t maxLength) {
+  WindowLine found;
+  WindowMasks masks = classifyBlock(line);
+  if (masks.lf == 0) {
+    addSecondBlock(masks, classifyBlock(line + blockSize));
+    if (masks.lf == 0) return found;
+  }
+  found.found = true;
+  found.size = static_cast<std::size_t>(std::countr_zero(masks.lf));
+  found.crlf = endsInCr(line, found.size);
+  const std::size_t length = found.size - found.crlf;
+  found.day = length <= maxLength
+                  ? judge.template dayOf<false>(line, length, [&masks] { return masks; })
+                  : 0;
+  return found;
+}
+

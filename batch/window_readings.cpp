@@ -14,17 +14,6 @@ inline std::size_t lowestBit(std::uint64_t bits) {
   return static_cast<unsigned>(std::countr_zero(bits));
 }
 
-// Whether the line at `line` whose LF lies `lf` bytes on has a CR right
-// before that LF, which is then no part of it: the one rule for a line's
-// end, in every fast reading. An empty line has none: its LF is no CR (a
-// caller whose lines are never empty says so, and is spared that test).
-// ("12\r\n", 3) -> true
-template <bool mayBeEmpty = true>
-inline bool endsInCr(const char* line, std::size_t lf) {
-  if constexpr (mayBeEmpty) return line[lf - (lf != 0)] == '\r';
-  return line[lf - 1] == '\r';
-}
-
 // The judge of the reader's texts, as its settings and plan have it.
 template <typename Judge>
 Judge judgeOf(const LineReader& reader) {
@@ -60,36 +49,6 @@ template <bool pair, typename Judge>
 }
 
 // ---- Whole lines ----
-
-// A line that ends in its window: where its LF is, whether a CR comes
-// before it, and its day.
-struct WindowLine {
-  bool found = false;  // false: its LF is not in the window
-  std::size_t size = 0;  // its bytes before the LF, [0, 31]
-  bool crlf = false;
-  std::int32_t day = 0;
-};
-
-// Finds the line at `line` and judges it in one pass, off the masks of its
-// window: most lines end in the first block, a longer one needs the second.
-template <typename Judge>
-[[gnu::always_inline]] inline WindowLine judgeLineInWindow(const char* line, const Judge& judge,
-                                                           std::size_t maxLength) {
-  WindowLine found;
-  WindowMasks masks = classifyBlock(line);
-  if (masks.lf == 0) {
-    addSecondBlock(masks, classifyBlock(line + blockSize));
-    if (masks.lf == 0) return found;
-  }
-  found.found = true;
-  found.size = static_cast<std::size_t>(std::countr_zero(masks.lf));
-  found.crlf = endsInCr(line, found.size);
-  const std::size_t length = found.size - found.crlf;
-  found.day = length <= maxLength
-                  ? judge.template dayOf<false>(line, length, [&masks] { return masks; })
-                  : 0;
-  return found;
-}
 
 // The answers of whole lines as a fast reading stores them: each after its
 // line in pair mode, and for no date its message. Kept in registers while

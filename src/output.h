@@ -3,9 +3,16 @@
 // either blocking or making progress.
 #pragma once
 
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <string_view>
+
+// Appends `text` at `out`, and returns the end: put(out, "day\n")
+inline char* put(char* out, std::string_view text) {
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());  // an empty view may hold null
+  return out + text.size();
+}
 
 // Whether `fd` is a regular file or a block device, which poll always finds
 // ready: a read of it never waits for a writer, and its EAGAIN never clears.

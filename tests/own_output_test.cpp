@@ -60,7 +60,7 @@ TEST(OwnOutput, HelpListsEveryOptionInOneColumn) {
 // version, the version after the last space.
 TEST(OwnOutput, VersionInTheFormOfGnuTools) {
   const Outcome o = runBatch({"--version"});
-  EXPECT_EQ(o.out, "ordivex-batch (ordivex) 1.0.0\n");
+  EXPECT_EQ(o.out, "ordivex-batch (ordivex) 1.1.0\n");
   EXPECT_EQ(o.status, 0);
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes batch/invisible_characters.h: the code points that a name shown in
+"""Writes src/invisible_characters.h: the code points that a name shown in
 a message escapes because they can hide or reorder text, as ranges, from
 Unicode's own data (Debian package unicode-data):
 
@@ -13,7 +13,7 @@ Unicode's own data (Debian package unicode-data):
   - the interlinear annotation characters (UnicodeData.txt, by name), which
     mark text to be shown apart or not at all.
 
-    python3 tools/make_invisible_characters.py [UNICODE_DIR] > batch/invisible_characters.h
+    python3 tools/make_invisible_characters.py [UNICODE_DIR] > src/invisible_characters.h
 
 UNICODE_DIR defaults to /usr/share/unicode. The test suite runs this and
 compares the output with the file in the tree.

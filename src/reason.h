@@ -34,6 +34,14 @@ inline constexpr std::size_t longestReasonAsBesidesFormat = 80;
 char* putReasonAs(char* out, std::string_view text, const DateFormat& format,
                   std::string_view shownFormat, TextKind kind = TextKind::line);
 
+// The most bytes a format's fault takes.
+inline constexpr std::size_t longestFormatFault = 80;
+
+// Appends why `format` is none, as compileFormat found it (`check`), and
+// returns the end: ("%d/%m/%y", twoDigitYear at 6) -> "%y is a year of two
+// digits, whose century is unsaid; use %Y"; ("%m/%d", noYear) -> "no %Y"
+char* putFormatFault(char* out, std::string_view format, FormatCheck check);
+
 // Why a text longer than a date may be is none: 131071 -> "longer than 131071 bytes"
 char* putTooLongReason(char* out, std::size_t maxLength);
 

@@ -2,6 +2,4 @@
 // project, so the build without CMake carries the same.
 #pragma once
 
-#include <string_view>
-
-inline constexpr std::string_view ordivexVersion = "1.0.0";
+inline constexpr char versionText[] = "1.1.0";

@@ -1,5 +1,6 @@
 #include "reason.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -7,7 +8,7 @@
 #include "calendar.h"
 #include "date_validation.h"
 #include "escape.h"
-#include "output_room.h"
+#include "output.h"
 
 namespace {
 
@@ -134,6 +135,30 @@ char* putReasonAs(char* out, std::string_view text, const DateFormat& format,
   }
   return putDayReason(out, match.dayText, fieldValue(match.yearText), month,
                       match.yearText[0] == '-');
+}
+
+char* putFormatFault(char* out, std::string_view format, FormatCheck check) {
+  // The directive at fault, as names are shown: "%" and a byte.
+  char directive[2 * longestShownByte];
+  const std::string_view at = format.substr(std::min(check.at, format.size()), 2);
+  const std::string_view shown(directive, static_cast<std::size_t>(putShownName(directive, at) - directive));
+  switch (check.fault) {
+    case FormatFault::none: return out;
+    case FormatFault::tooLong: return put(out, "longer than 256 bytes");
+    case FormatFault::lonePercent: return put(out, "a lone % at its end");
+    case FormatFault::twoDigitYear:
+      return put(out, "%y is a year of two digits, whose century is unsaid; use %Y");
+    case FormatFault::unknownDirective:
+      return put(put(out, shown), " is not one of %Y %m %b %B %d %%");
+    case FormatFault::noYear: return put(out, "no %Y");
+    case FormatFault::noMonth: return put(out, "no %m, %b or %B");
+    case FormatFault::noDay: return put(out, "no %d");
+    case FormatFault::twice: break;
+  }
+  const std::string_view what = at.ends_with('Y') ? " names the year a second time"
+                                : at.ends_with('d') ? " names the day a second time"
+                                                    : " names the month a second time";
+  return put(put(out, shown), what);
 }
 
 char* putTooLongReason(char* out, std::size_t maxLength) {

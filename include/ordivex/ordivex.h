@@ -1,0 +1,76 @@
+/* ordivex: the day of the year of a date, from 1 to 366, by the rules of
+ * the ordivex(1) program and its filter ordivex-batch(1), for programs in C,
+ * C++, or any language that calls C (Python's ctypes, R, Julia).
+ *
+ * The calendar is the Julian one: years from -999999999 to 999999999 with
+ * no year 0 (-1 is the year before 1), and a leap year every fourth year
+ * with no exception for century years, without a break across the start of
+ * the count (..., -5, -1, 4, 8, ..., 1900, ...). Every function is pure:
+ * it reads its arguments, writes only where it is told, keeps no state,
+ * allocates nothing, and may be called from any thread. Texts are bytes
+ * with a size; they need no NUL, and a NUL in one makes it no date.
+ *
+ * Link with -lordivex (pkg-config ordivex, or CMake's find_package(ordivex)
+ * and the target ordivex::ordivex). See ordivex(3).
+ */
+#ifndef ORDIVEX_ORDIVEX_H
+#define ORDIVEX_ORDIVEX_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The version of the library, as ordivexVersion() gives it. */
+#define ORDIVEX_VERSION_MAJOR 1
+#define ORDIVEX_VERSION_MINOR 1
+#define ORDIVEX_VERSION_PATCH 0
+
+/* The day of the year, 1 to 366, of the date text of `size` bytes at
+ * `text`, judged as ordivex(1) judges its argument: mm/dd/year, the month
+ * and the day two digits each; 0 when it is no date.
+ * ordivexDayOfText("03/01/2000", 10) -> 61; ("02/29/2001", 10) -> 0 */
+int ordivexDayOfText(const char *text, size_t size);
+
+/* Why the text of `size` bytes at `text` is no date, in the words of
+ * ordivex-batch's messages, written as snprintf writes: at most `room`
+ * bytes at `out`, the last of them a NUL where `room` > 0; returns the size
+ * of the whole reason without its NUL, so a return >= `room` means it was
+ * cut. 0, and an empty text at `out`, for a date.
+ * ordivexReason("02/30/2000", 10, out, 64) -> 20, "February has 29 days" */
+size_t ordivexReason(const char *text, size_t size, char *out, size_t room);
+
+/* The day of each line of the `size` bytes at `bytes`, in order, into
+ * `days`, 0 where a line is no date: a line ends at a LF, one CR right
+ * before that LF is no part of it, and a last line without a LF counts
+ * (a CR at its end is then its own).
+ * Writes at most `room` days and returns the number of lines, so that a
+ * return above `room` means the rest were not answered. Reads in one pass,
+ * with the fast readings of ordivex-batch.
+ * ("03/01/2000\n12/31/-1\r\nx", 22, days, 8) -> 3, days 61, 366, 0 */
+size_t ordivexDaysOfLines(const char *bytes, size_t size, uint16_t *days, size_t room);
+
+/* The same under `format`, a NUL-terminated layout of the date as
+ * ordivex-batch -i takes it (%Y, %m, %d, %b, %B, %%; every other byte
+ * stands for itself).
+ * ordivexDayOfTextAs returns -1, and ordivexDaysOfLinesAs SIZE_MAX, where
+ * `format` is none; ordivexReasonAs then tells why.
+ * ordivexDayOfTextAs("2023-03-07", 10, "%Y-%m-%d") -> 66;
+ * ordivexDayOfTextAs("3/7/2023", 8, "%m/%d/%Y") -> 66;
+ * ordivexDayOfTextAs("07.03.23", 8, "%d.%m.%y") -> -1 */
+int ordivexDayOfTextAs(const char *text, size_t size, const char *format);
+size_t ordivexReasonAs(const char *text, size_t size, const char *format, char *out,
+                       size_t room);
+size_t ordivexDaysOfLinesAs(const char *bytes, size_t size, const char *format, uint16_t *days,
+                            size_t room);
+
+/* The version of the library: "1.1.0" */
+const char *ordivexVersion(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ORDIVEX_ORDIVEX_H */

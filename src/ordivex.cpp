@@ -1,0 +1,96 @@
+// The library's functions of one text: its day and why it is no date, as
+// ordivex and ordivex-batch judge it, with or without a format.
+
+#include "../include/ordivex/ordivex.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "date_format.h"
+#include "date_text.h"
+#include "escape.h"
+#include "output.h"
+#include "reason.h"
+#include "version.h"
+
+namespace {
+
+// Writes `text` as snprintf would: at most `room` bytes, the last a NUL,
+// and returns its whole size.
+std::size_t writeAsSnprintf(std::string_view text, char* out, std::size_t room) {
+  if (room > 0) {
+    const std::size_t kept = std::min(text.size(), room - 1);
+    if (kept != 0) std::memcpy(out, text.data(), kept);
+    out[kept] = '\0';
+  }
+  return text.size();
+}
+
+// The format at `text`, NUL-terminated, read into `format`.
+FormatCheck readFormat(const char* text, DateFormat& format) {
+  return compileFormat(text != nullptr ? std::string_view(text) : std::string_view(), format);
+}
+
+// A text of a size as a view; a null text is an empty one.
+std::string_view viewOf(const char* text, std::size_t size) {
+  return text != nullptr ? std::string_view(text, size) : std::string_view();
+}
+
+}  // namespace
+
+extern "C" int ordivexDayOfText(const char* text, std::size_t size) {
+  return dayOfText(viewOf(text, size));
+}
+
+extern "C" std::size_t ordivexReason(const char* text, std::size_t size, char* out,
+                                     std::size_t room) {
+  const std::string_view view = viewOf(text, size);
+  if (dayOfText(view) != 0) return writeAsSnprintf({}, out, room);
+  char reason[longestReason];
+  return writeAsSnprintf({reason, static_cast<std::size_t>(putReason(reason, view) - reason)},
+                         out, room);
+}
+
+extern "C" int ordivexDayOfTextAs(const char* text, std::size_t size, const char* formatText) {
+  DateFormat format;
+  if (readFormat(formatText, format).fault != FormatFault::none) return -1;
+  return dayOfTextAs(viewOf(text, size), format);
+}
+
+extern "C" std::size_t ordivexReasonAs(const char* text, std::size_t size, const char* formatText,
+                                       char* out, std::size_t room) {
+  DateFormat format;
+  const FormatCheck check = readFormat(formatText, format);
+  const std::string_view view = viewOf(text, size);
+  // The format as messages show it, once whole and once a literal of it.
+  char reason[longestReason + longestReasonAsBesidesFormat + 2 * longestShownByte * longestFormat];
+  char* end = reason;
+  if (check.fault != FormatFault::none) {
+    end = putFormatFault(put(reason, "not a format: "), formatText, check);
+  } else if (dayOfTextAs(view, format) == 0) {
+    char shown[longestShownByte * longestFormat];
+    const std::string_view shownFormat(shown, static_cast<std::size_t>(
+                                                  putShownName(shown, formatText) - shown));
+    end = putReasonAs(reason, view, format, shownFormat);
+  }
+  return writeAsSnprintf({reason, static_cast<std::size_t>(end - reason)}, out, room);
+}
+
+// The header's version is the one of version.h, the version's one home.
+constexpr bool headerHasTheVersion() {
+  // Its three numbers, each ended by a '.' or the NUL.
+  int numbers[3] = {};
+  for (std::size_t at = 0, number = 0; versionText[at] != '\0'; ++at) {
+    if (versionText[at] == '.') {
+      ++number;
+    } else {
+      numbers[number] = numbers[number] * 10 + (versionText[at] - '0');
+    }
+  }
+  return numbers[0] == ORDIVEX_VERSION_MAJOR && numbers[1] == ORDIVEX_VERSION_MINOR &&
+         numbers[2] == ORDIVEX_VERSION_PATCH;
+}
+static_assert(headerHasTheVersion(), "ordivex.h names another version than version.h");
+
+extern "C" const char* ordivexVersion(void) { return versionText; }
