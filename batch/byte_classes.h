@@ -82,6 +82,17 @@ struct Portable {
     for (std::size_t i = 0; i < blockSize; ++i) mask |= (std::uint32_t{block.bytes[i]} >> 7) << i;
     return mask;
   }
+  static std::uint64_t toMask64(const Block& a, const Block& b, const Block& c, const Block& d) {
+    return joinMasks(toMask(a), toMask(b), toMask(c), toMask(d));
+  }
+  // Whether toMask64 costs less than four toMask: it does not here.
+  static constexpr bool masksFourAtOnce = false;
+  // The masks of four blocks as one: the first in the lowest bits.
+  static std::uint64_t joinMasks(std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                                 std::uint32_t d) {
+    return std::uint64_t{a} | std::uint64_t{b} << 16 | std::uint64_t{c} << 32 |
+           std::uint64_t{d} << 48;
+  }
 };
 
 #if defined(ORDIVEX_SSE2)
@@ -112,6 +123,10 @@ struct Sse2 {
   static std::uint32_t toMask(Block block) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(block));
   }
+  static std::uint64_t toMask64(Block a, Block b, Block c, Block d) {
+    return Portable::joinMasks(toMask(a), toMask(b), toMask(c), toMask(d));
+  }
+  static constexpr bool masksFourAtOnce = false;
 };
 using Simd = Sse2;
 #elif defined(ORDIVEX_NEON)
@@ -136,12 +151,25 @@ struct Neon {
   // NEON has no byte mask of its own: each byte keeps the bit of its place
   // in its half, and each half's bits are added across it.
   static std::uint32_t toMask(Block block) {
-    constexpr std::uint8_t places[blockSize] = {1, 2, 4, 8, 16, 32, 64, 128,
-                                                1, 2, 4, 8, 16, 32, 64, 128};
     const uint8x16_t bits = vandq_u8(block, vld1q_u8(places));
     return std::uint32_t{vaddv_u8(vget_low_u8(bits))} |
            std::uint32_t{vaddv_u8(vget_high_u8(bits))} << 8;
   }
+  // Four masks in a few steps: each byte keeps the bit of its place, and
+  // neighbouring bytes are added pairwise three times, which leaves the
+  // bits of each block's bytes together, the first block lowest.
+  static std::uint64_t toMask64(Block a, Block b, Block c, Block d) {
+    const uint8x16_t bits = vld1q_u8(places);
+    const uint8x16_t ab = vpaddq_u8(vandq_u8(a, bits), vandq_u8(b, bits));
+    const uint8x16_t cd = vpaddq_u8(vandq_u8(c, bits), vandq_u8(d, bits));
+    const uint8x16_t all = vpaddq_u8(vpaddq_u8(ab, cd), vpaddq_u8(ab, cd));
+    return vgetq_lane_u64(vreinterpretq_u64_u8(all), 0);
+  }
+  static constexpr bool masksFourAtOnce = true;
+
+ private:
+  static constexpr std::uint8_t places[blockSize] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                                     1, 2, 4, 8, 16, 32, 64, 128};
 };
 using Simd = Neon;
 #else
@@ -260,13 +288,27 @@ inline void classifyRecordBlocks(RecordMasks& masks, const char* bytes, char del
   }
 }
 
-// The masks of the recordWindowSize bytes at `bytes`, the classes asked for.
-// ("03/01/2000,\"a\"\n...", ',', everything) -> lf bit 14, delimiter bit 10,
-// quote bits 11, 13
+// The masks of the recordWindowSize bytes at `bytes`, the classes asked for,
+// four blocks at a time. ("03/01/2000,\"a\"\n...", ',', everything) -> lf bit
+// 14, delimiter bit 10, quote bits 11, 13
 template <typename Isa = Simd>
 inline RecordMasks classifyRecord(const char* bytes, char delimiter, RecordClasses classes) {
+  const bool delimiters =
+      classes == RecordClasses::lineEndsAndDelimiters || classes == RecordClasses::everything;
+  const bool quotes =
+      classes == RecordClasses::lineEndsAndQuotes || classes == RecordClasses::everything;
+  const auto b0 = Isa::load(bytes);
+  const auto b1 = Isa::load(bytes + blockSize);
+  const auto b2 = Isa::load(bytes + 2 * blockSize);
+  const auto b3 = Isa::load(bytes + 3 * blockSize);
+  const auto maskOf = [&](char byte) {
+    return Isa::toMask64(Isa::equal(b0, byte), Isa::equal(b1, byte), Isa::equal(b2, byte),
+                         Isa::equal(b3, byte));
+  };
   RecordMasks masks;
-  classifyRecordBlocks<Isa>(masks, bytes, delimiter, classes, 0, recordWindowSize / blockSize);
+  masks.lf = maskOf('\n');
+  if (delimiters) masks.delimiter = maskOf(delimiter);
+  if (quotes) masks.quote = maskOf('"');
   return masks;
 }
 

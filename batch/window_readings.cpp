@@ -234,20 +234,24 @@ template <bool csv>
                                                                  const CommonLayout& common) {
   RecordInWindow record;
   // Three blocks hold most such records; the fourth is read only where they
-  // hold no end.
-  constexpr unsigned firstBlocks = 3;
+  // hold no end, unless the machine makes the masks of four at once.
+  constexpr unsigned firstBlocks = Simd::masksFourAtOnce ? 4 : 3;
   constexpr RecordClasses classes = csv ? RecordClasses::lineEndsAndQuotes : RecordClasses::lineEnds;
   RecordMasks masks;
-  classifyRecordBlocks(masks, bytes, delimiter, classes, 0, firstBlocks);
+  if constexpr (Simd::masksFourAtOnce) {
+    masks = classifyRecord(bytes, delimiter, classes);
+  } else {
+    classifyRecordBlocks(masks, bytes, delimiter, classes, 0, firstBlocks);
+  }
   std::uint64_t inside = csv ? insideQuotes(masks.quote) : 0;
   std::uint64_t ends = masks.lf & ~inside;
-  if (ends == 0) {
+  if (ends == 0 && firstBlocks < recordWindowSize / blockSize) {
     classifyRecordBlocks(masks, bytes, delimiter, classes, firstBlocks,
                          recordWindowSize / blockSize);
     inside = csv ? insideQuotes(masks.quote) : 0;
     ends = masks.lf & ~inside;
-    if (ends == 0) return record;
   }
+  if (ends == 0) return record;
   const std::uint64_t before = (ends & (0 - ends)) - 1;  // the record's bytes
   // A LF before the end is inside quotes, which the slow reading counts.
   if ((masks.lf & before) != 0) return record;
