@@ -54,14 +54,15 @@ TEST(ByteClasses, PrimitivesGiveWhatTheirPortableTwinsGive) {
       char stored[blockSize];
       Simd::store(stored, block);
       ASSERT_EQ(std::memcmp(stored, bytes, blockSize), 0);
-      // Four masks at once, this block in each place among others.
+      // Four masks at once, of tests in each place among others.
       const auto other = Simd::digitsFrom(block, '5');
       ASSERT_EQ(Simd::toMask64(newline, digit, other, newline),
                 Portable::joinMasks(Simd::toMask(newline), Simd::toMask(digit),
                                     Simd::toMask(other), Simd::toMask(newline)));
-      ASSERT_EQ(Simd::toMask64(other, block, digit, Simd::equal(block, static_cast<char>(byte))),
-                Portable::joinMasks(Simd::toMask(other), Simd::toMask(block), Simd::toMask(digit),
-                                    Simd::toMask(Simd::equal(block, static_cast<char>(byte)))));
+      const auto same = Simd::equal(block, static_cast<char>(byte));
+      ASSERT_EQ(Simd::toMask64(other, same, digit, same),
+                Portable::joinMasks(Simd::toMask(other), Simd::toMask(same), Simd::toMask(digit),
+                                    Simd::toMask(same)));
     }
   }
 }
