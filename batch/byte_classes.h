@@ -288,11 +288,16 @@ inline void classifyRecordBlocks(RecordMasks& masks, const char* bytes, char del
   }
 }
 
-// The masks of the recordWindowSize bytes at `bytes`, the classes asked for,
-// four blocks at a time. ("03/01/2000,\"a\"\n...", ',', everything) -> lf bit
+// The masks of the recordWindowSize bytes at `bytes`, the classes asked for:
+// four blocks at a time where the machine makes their masks at once. ("03/01/2000,\"a\"\n...", ',', everything) -> lf bit
 // 14, delimiter bit 10, quote bits 11, 13
 template <typename Isa = Simd>
 inline RecordMasks classifyRecord(const char* bytes, char delimiter, RecordClasses classes) {
+  if constexpr (!Isa::masksFourAtOnce) {
+    RecordMasks masks;
+    classifyRecordBlocks<Isa>(masks, bytes, delimiter, classes, 0, recordWindowSize / blockSize);
+    return masks;
+  }
   const bool delimiters =
       classes == RecordClasses::lineEndsAndDelimiters || classes == RecordClasses::everything;
   const bool quotes =

@@ -273,6 +273,13 @@ template <bool csv>
   return record;
 }
 
+// The line of the next record, where a fast reading of records has
+// answered `answered` records since the reader's counts were last brought
+// up to date, each of one line.
+inline std::uint64_t lineOfNext(const LineReader& reader, std::size_t answered) {
+  return reader.counts.lines + answered + 1;
+}
+
 // After a fast reading of records in windows: counts the `answered`
 // records, one a line, marks the answers up to `out` as written, and, where
 // it answered any, lets the fast reading look again at once after the next
@@ -305,8 +312,6 @@ template <bool csv, bool pair, typename Judge, bool datesFirst>
   const std::size_t fits =
       answersThatFit(reader, pair ? recordWindowSize + answerSlot : answerSlot);
   std::size_t messagesFit = messagesThatFit(reader);
-  // The line of the next record is the first line less the records left to fit.
-  const std::uint64_t lastLine = reader.counts.lines + fits;
   std::size_t fit = fits;
   while (fit != 0 && messagesFit != 0 && next <= last) {
     if (datesFirst && hasShape(next, reader.plan.dateFieldShape)) break;
@@ -320,7 +325,7 @@ template <bool csv, bool pair, typename Judge, bool datesFirst>
       copyBlocks<recordWindowSize / blockSize>(out, next);  // the record, and bytes after it
       out += record.size;
     }
-    out = answerText<pair>(out, reader, judge, lastLine - fit + 1, next + record.from,
+    out = answerText<pair>(out, reader, judge, lineOfNext(reader, fits - fit), next + record.from,
                      record.to - record.from, record.crlf, messagesFit);
     next += record.lf + 1;
     --fit;
@@ -344,11 +349,9 @@ template <bool csv, bool pair, typename Judge>
   const std::size_t fits =
       answersThatFit(reader, pair ? recordWindowSize + answerSlot : answerSlot);
   std::size_t messagesFit = messagesThatFit(reader);
-  // The line of the next record is the first line less the records left to fit.
-  const std::uint64_t lastLine = reader.counts.lines + fits;
   std::size_t fit = fits;
-  while (fit != 0 && messagesFit != 0 && next <= last &&
-         hasShape(next, reader.plan.dateFieldShape)) {
+  const LineShape shape = reader.plan.dateFieldShape;  // kept in registers
+  while (fit != 0 && messagesFit != 0 && next <= last && hasShape(next, shape)) {
     const RecordInWindow record = findRecordAfterDate<csv>(next, delimiter, common);
     if (!record.found) {
       reader.input.recordLooks.foundNone();
@@ -363,7 +366,7 @@ template <bool csv, bool pair, typename Judge>
     const std::int32_t day = dayOfCommonText(next, common);  // [0, 366]
     out = putAnswer<pair>(out, reader, day, record.crlf);
     if (day == 0) {
-      rejectText(reader, lastLine - fit + 1, next, common.size);
+      rejectText(reader, lineOfNext(reader, fits - fit), next, common.size);
       --messagesFit;
     }
     next += record.lf + 1;
