@@ -234,7 +234,9 @@ echo
 data=build/bench/data
 mkdir -p "$data"
 generated=(mixed-10000000.txt mixed-200000.txt wide-200000.txt modern-200000.txt peers-1000000.txt
-  peers-20000.txt long-200x300000.txt empty-lines-20000000.txt csv-1000000.csv csv-200000.csv)
+  peers-20000.txt long-200x300000.txt empty-lines-20000000.txt csv-1000000.csv csv-200000.csv
+  us-200000.txt iso-200000.txt european-200000.txt sheet-1000000.csv sheet-200000.csv
+  csv-1000000.csv.gz csv-1000000.csv.zst)
 if ! cmp -s bench/make_dates.cpp "$data/make_dates.cpp"; then
   for f in "${generated[@]}"; do rm -f "$data/$f"; done
   cp bench/make_dates.cpp "$data/make_dates.cpp"
@@ -255,6 +257,13 @@ generate peers-1000000.txt build/bench/make_dates peers 1000000
 generate peers-20000.txt build/bench/make_dates peers 20000
 generate long-200x300000.txt build/bench/make_dates long 200 300000
 generate empty-lines-20000000.txt sh -c 'head -c 20000000 /dev/zero | tr "\0" "\n"'
+generate us-200000.txt build/bench/make_dates us 200000
+generate iso-200000.txt build/bench/make_dates iso 200000
+generate european-200000.txt build/bench/make_dates european 200000
+generate sheet-1000000.csv build/bench/make_dates sheet 1000000
+generate sheet-200000.csv build/bench/make_dates sheet 200000
+have gzip && generate csv-1000000.csv.gz gzip -c -n -6 "$data/csv-1000000.csv"
+have zstd && generate csv-1000000.csv.zst zstd -q -c "$data/csv-1000000.csv"
 generate csv-1000000.csv build/bench/make_dates csv 1000000
 generate csv-200000.csv build/bench/make_dates csv 200000
 : >"$data/empty.txt"
@@ -291,6 +300,26 @@ if have valgrind; then
   i_csv_empty=$(instructions "$batch" --csv -f 1 -p "$data/empty.txt")
   i_csv=$(per_line "$(instructions "$batch" --csv -f 1 -p "$data/csv-200000.csv")" "$i_csv_empty" 200001)
   row "a record of csv, --csv -f 1 -p" "$i_csv" "$(target "$i_csv" "<=" 120)"
+  r=$(per_line "$(instructions "$batch" --csv --header -f date -p "$data/csv-200000.csv")" \
+    "$(instructions "$batch" --csv --header -f date -p "$data/empty.txt")" 200001)
+  row "the same, the column named: --csv --header -f date -p" "$r" "$(target "$r" "<=" 125)"
+  # Each layout under -i, 200,000 dates of the years 1900..2100 each, plain
+  # and paired.
+  layout_rows() {  # layout_rows FORMAT FILE LABEL [LIMIT]
+    local r e
+    e=$(instructions "$batch" -q -i "$1" "$data/empty.txt")
+    r=$(per_line "$(instructions "$batch" -q -i "$1" "$data/$2")" "$e" 200000)
+    row "$3, -i '$1'" "$r" "${4:+$(target "$r" "<=" "$4")}"
+    e=$(instructions "$batch" -q -p -i "$1" "$data/empty.txt")
+    r=$(per_line "$(instructions "$batch" -q -p -i "$1" "$data/$2")" "$e" 200000)
+    row "  the same, -p" "$r" "${4:+$(target "$r" "<=" "$4")}"
+  }
+  layout_rows %m/%d/%Y us-200000.txt "m/d/yyyy (3/7/2023)" 90
+  layout_rows %Y-%m-%d iso-200000.txt "yyyy-mm-dd" 50
+  layout_rows %d.%m.%Y european-200000.txt "dd.mm.yyyy"
+  r=$(per_line "$(instructions "$batch" -q --csv --header -i %m/%d/%Y -f order_date -p "$data/sheet-200000.csv")" \
+    "$(instructions "$batch" -q --csv --header -i %m/%d/%Y -f order_date -p "$data/empty.txt")" 200001)
+  row "a spreadsheet's row, m/d/yyyy in a named column, -p" "$r"
   if [ -n "$libcsv" ]; then
     r=$(per_line "$(instructions "$libcsv" "$data/csv-200000.csv")" "$(instructions "$libcsv" "$data/empty.txt")" 200001)
     row "the same records read by libcsv alone (bench/libcsv_rows.c)" "$r" "= $(ratio "$r" "$i_csv" %.1f) x ordivex-batch"
@@ -508,6 +537,77 @@ if have valgrind; then
   echo
 fi
 
+if have hyperfine; then
+  # Compressed input read as it is, against its decompressor in a pipe
+  # before ordivex-batch: wall time, and the processor time of all the
+  # processes (user and system), medians of one hyperfine run.
+  echo "a header and 1,000,000 rows of CSV, compressed, --csv -f 1 -p (hyperfine -N, medians)"
+  csv=$data/csv-1000000.csv
+  for kind in gz zst; do
+    [ -s "$csv.$kind" ] || { echo "  no $csv.$kind (gzip, zstd): no time for it"; continue; }
+    decompress=$([ "$kind" = gz ] && echo "zcat" || echo "zstdcat")
+    if hyperfine -N --style none --export-csv "$tmp/$kind.csv" -i --warmup 1 --runs "$rounds" \
+        "$batch --csv -f 1 -p $csv.$kind" "sh -c '$decompress $csv.$kind | $batch --csv -f 1 -p'" \
+        >/dev/null 2>&1; then
+      # The fields after the command: mean, stddev, median, user, system, min, max.
+      mapfile -t wall < <(tail -n +2 "$tmp/$kind.csv" | awk -F, '{ print $(NF - 4) }')
+      mapfile -t cpu < <(tail -n +2 "$tmp/$kind.csv" | awk -F, '{ print $(NF - 3) + $(NF - 2) }')
+      ratio_row "ordivex-batch FILE.$kind / $decompress FILE.$kind | ordivex-batch" \
+        "${wall[0]:-}" "${wall[1]:-}" %.2f "<=" 1.1
+      ratio_row "  processor time, the same" "${cpu[0]:-}" "${cpu[1]:-}" %.2f "<=" 1
+    fi
+  done
+
+  # A spreadsheet's export: a header and 1,000,000 rows, the dates
+  # m/d/yyyy in the column order_date, CR LF; the day of each added as a
+  # column, by ordivex-batch and by the tools people use on such a file.
+  sheet=$data/sheet-1000000.csv
+  echo "a spreadsheet's export, 1,000,000 rows of m/d/yyyy dates (hyperfine -N, medians;"
+  echo "slower peers timed once)"
+  mapfile -t m < <(hyperfine_medians "$tmp/sheet.csv" -i --warmup 1 --runs "$rounds" \
+    "$from $sheet $batch --csv --header -i %m/%d/%Y -f order_date -p")
+  base=${m[0]:-}
+  row "ordivex-batch --csv --header -i %m/%d/%Y -f order_date -p" "$(duration "$base")"
+  peer_time() {  # peer_time LABEL COMMAND: its wall time against ordivex-batch's, one run
+    mapfile -t m < <(hyperfine_medians "$tmp/peer.csv" -i --runs 1 "$2")
+    ratio_row "$1 / ordivex-batch" "${m[0]:-}" "$base" %.0f
+  }
+  if have mlr; then
+    peer_time "mlr --icsv --ocsv put strftime(strptime(...))" \
+      "$from $sheet mlr --icsv --ocsv put '\$doy = strftime(strptime(\$order_date, \"%m/%d/%Y\"), \"%j\")'"
+  fi
+  if [ -n "$dconv" ]; then
+    peer_time "$(basename "$dconv") -S -i %m/%d/%Y -f %m/%d/%Y,%j" \
+      "$from $sheet $dconv -S -i %m/%d/%Y -f %m/%d/%Y,%j"
+  fi
+  if have python3; then
+    cat >"$tmp/days.py" <<'PY'
+import csv, sys, datetime
+rows = csv.reader(sys.stdin)
+out = csv.writer(sys.stdout, lineterminator="\r\n")
+header = next(rows)
+column = header.index("order_date")
+out.writerow(header + ["day"])
+for row in rows:
+    try:
+        day = datetime.datetime.strptime(row[column], "%m/%d/%Y").timetuple().tm_yday
+    except ValueError:
+        day = ""
+    out.writerow(row + [day])
+PY
+    peer_time "python3 csv + datetime.strptime" "$from $sheet python3 $tmp/days.py"
+  fi
+  if have csvsql && [ "${ORDIVEX_BENCH_SLOW:-}" = 1 ]; then
+    peer_time "csvsql (csvkit)" \
+      "$from $sheet csvsql --query 'select *, strftime(\"%j\", order_date) as day from stdin'"
+  else
+    echo "  csvkit: timed only with ORDIVEX_BENCH_SLOW=1 (a minute or more a run)"
+  fi
+  echo "  (the peers follow the Gregorian calendar: from March 1 of 1700, 1800, 1900, 2100, ..."
+  echo "  their days are one lower than ordivex's on the rows of those years)"
+  echo
+fi
+
 if [ -x /usr/bin/time ]; then
   # The peak resident size of the process, in KiB; "n/a" when time says none.
   peak() {
@@ -537,6 +637,13 @@ if [ -x /usr/bin/time ]; then
   peak_row "a quoted field of 200 MB from a pipe, --csv -p" --csv -p < <(quoted)
   if [ -n "$libcsv" ]; then
     row "the same read by libcsv alone (bench/libcsv_rows.c)" "$(peak "$libcsv" < <(quoted))"
+  fi
+  # 1 GB of lines, gzip-compressed to about 1 MB, read from a pipe.
+  if have gzip; then
+    [ -s "$data/gigabyte.txt.gz" ] || yes 03/01/2000 | head -c 1000000000 | gzip -9 >"$data/gigabyte.txt.gz"
+    v=$(peak "$batch" -q < <(cat "$data/gigabyte.txt.gz"))
+    row "1 GB of lines from $(du -k "$data/gigabyte.txt.gz" | cut -f1) KiB of gzip, from a pipe" "$v" \
+      "$(target "$v" "<=" 4096)"
   fi
 else
   echo "GNU time not installed (Debian package time): no peak memory"
