@@ -364,57 +364,6 @@ TEST(HostileSystem, StandardOutputClosedFromTheStart) {
   }
 }
 
-// One run of the unsanitized one-date program under a limit on its address space.
-struct LimitedRun {
-  bool started = false;  // its exec succeeded
-  Ending ending;
-  std::string out;
-  std::string err;
-};
-
-LimitedRun runUnderLimit(rlim_t bytes, char* const argv[], char* const envp[], std::FILE* out,
-                         std::FILE* err) {
-  LimitedRun result;
-  for (std::FILE* file : {out, err}) {
-    if (ftruncate(fileno(file), 0) != 0 || lseek(fileno(file), 0, SEEK_SET) != 0) {
-      ADD_FAILURE() << "could not empty a temporary file";
-    }
-  }
-  const int outFd = fileno(out);
-  const int errFd = fileno(err);
-  const rlimit limit{bytes, bytes};
-  const auto deadline = std::chrono::steady_clock::now() + childTimeLimit;
-  // The child borrows this process's memory until its exec (a copy of a
-  // sanitized process would take far longer than the run), and leaves here
-  // why the exec failed, if it did.
-  volatile int execError = 0;
-  const pid_t pid = vfork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    if (dup2(outFd, STDOUT_FILENO) >= 0 && dup2(errFd, STDERR_FILENO) >= 0 &&
-        setrlimit(RLIMIT_AS, &limit) == 0) {
-      execve(argv[0], argv, envp);
-    }
-    execError = errno;
-    _exit(127);
-  }
-  if (pid < 0) {
-    ADD_FAILURE() << "could not start a process";
-    return result;
-  }
-  setpgid(pid, pid);
-  result.started = execError == 0;
-  result.ending = awaitEnding(pid, deadline);
-  for (auto [fd, text] : {std::pair{outFd, &result.out}, std::pair{errFd, &result.err}}) {
-    char buffer[4096];
-    for (ssize_t got; (got = pread(fd, buffer, sizeof buffer,
-                                   static_cast<off_t>(text->size()))) > 0;) {
-      text->append(buffer, static_cast<std::size_t>(got));
-    }
-  }
-  return result;
-}
-
 // Whether a run ended as the program may end: with `answer` and status 0, or
 // with status 1 and one line on standard error.
 bool endedWell(const LimitedRun& r, const std::string& answer) {

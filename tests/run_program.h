@@ -1,6 +1,7 @@
 // Running a built program as a child process for the command-line tests.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -141,6 +142,23 @@ bool isInSystemCall(pid_t pid, long number);
 // Waits up to five seconds until the process is inside the system call
 // `number`; false if it never was.
 bool awaitSystemCall(pid_t pid, long number);
+
+// One run of a program under a limit on its address space.
+struct LimitedRun {
+  bool started = false;  // its exec succeeded
+  Ending ending;
+  std::string out;
+  std::string err;
+};
+
+// Runs the program argv[0] with the arguments `argv` and the environment
+// `envp`, its address space limited to `bytes`, its standard output and
+// error into the files `out` and `err` (emptied first), in a process group
+// of its own and with childTimeLimit, as every program the tests start. It
+// is started by vfork, which borrows this process's memory until its exec:
+// a copy of a sanitized process would take far longer than the run.
+LimitedRun runUnderLimit(rlim_t bytes, char* const argv[], char* const envp[], std::FILE* out,
+                         std::FILE* err);
 
 // Opens a pseudo-terminal: its master side, or -1 when the machine has none;
 // `terminal` is then its other side, or -1 if that could not be opened. Both
