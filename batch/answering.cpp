@@ -5,7 +5,6 @@
 
 void makeAnswerTexts(AnswerTexts& answers, const ReaderSettings& settings) {
   for (const bool crlf : {false, true}) {
-    if (crlf && !settings.pair) break;
     for (std::uint32_t day = 0; day <= 366; ++day) {
       char text[answerSlot] = {};
       std::size_t size = 0;
@@ -15,10 +14,9 @@ void makeAnswerTexts(AnswerTexts& answers, const ReaderSettings& settings) {
         text[size + i - 1] = static_cast<char>('0' + rest % 10);
       }
       size += digits;
-      if (crlf) text[size++] = '\r';
+      if (crlf && settings.pair) text[size++] = '\r';
       text[size++] = '\n';
-      const std::size_t index =
-          settings.pair ? answerIndex<true>(day, crlf) : answerIndex<false>(day, crlf);
+      const std::size_t index = answerIndex<true>(day, crlf);
       std::memcpy(&answers.words[index], text, answerSlot);
       answers.sizes[index] = size;
     }

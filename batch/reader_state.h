@@ -4,6 +4,7 @@
 // its fields between two calls of the reader.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,18 +39,22 @@ inline constexpr std::size_t answerSlot = sizeof(std::uint64_t);
 // The answer of each day as it is stored: the day and its line end, after
 // the delimiter in pair mode, each in one word (its first bytes), and the
 // sizes apart, so that both tables are indexed in one step (answerIndex).
-// The line end is a LF, or in pair mode the CR LF that ended the record.
+// The line end is a LF, or in pair mode the CR LF that ended the record:
+// the answers of the two line ends lie answerRowSize apart, so that a
+// reading that knows the line end of many records finds theirs at a fixed
+// place.
+inline constexpr std::size_t answerRowSize = 512;
 struct AnswerTexts {
-  std::uint64_t words[2 * 367];
-  std::uint64_t sizes[2 * 367];  // [1, 6]
+  std::uint64_t words[2 * answerRowSize];
+  std::uint64_t sizes[2 * answerRowSize];  // [1, 6]
 };
 
-// Where the answer of a day (0: no date) lies in AnswerTexts: at the day
-// itself, or in pair mode beside the answer of the same day for a record
-// that ended in CR LF.
+// Where the answer of a day (0: no date) lies in AnswerTexts, for a record
+// that ended in CR LF or not; without pair mode both have the first.
 template <bool pair>
 constexpr std::size_t answerIndex(std::uint32_t day, bool crlf) {
-  return pair ? 2 * std::size_t{day} + crlf : day;
+  static_assert((answerRowSize & (answerRowSize - 1)) == 0, "a row is found by a shift");
+  return day + (std::size_t{pair && crlf} << std::countr_zero(answerRowSize));
 }
 
 // How the date is found in a record.

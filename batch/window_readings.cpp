@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "answering.h"
 
@@ -123,10 +124,17 @@ template <bool pair, typename Judge>
     if (looks.mayLook() && answers.fit >= commonRun && answers.messagesFit >= commonRun &&
         static_cast<std::size_t>(end - next) >= runBytes && runsFit) {
       if (const std::size_t lineSize = commonRunLineSize(next, common); lineSize != 0) {
-        const bool crlf = lineSize != common.size + 1;
-        for (std::size_t i = 0; i < commonRun; ++i) {
-          answers.store(dayOfCommonText(next, common), next, common.size, 1, crlf);
-          next += lineSize;
+        // Four lines of one line end, whose answers lie at a fixed place.
+        const auto run = [&](auto crlf) {
+          for (std::size_t i = 0; i < commonRun; ++i) {
+            answers.store(dayOfCommonText(next, common), next, common.size, 1, crlf);
+            next += lineSize;
+          }
+        };
+        if (pair && lineSize != common.size + 1) {
+          run(std::true_type{});
+        } else {
+          run(std::false_type{});
         }
         looks.found();
         continue;
