@@ -53,18 +53,47 @@ struct MonthOfYear {
   std::int32_t daysBefore;  // [0, 335]
   std::int32_t length;      // 0, or [28, 31]
 };
+// The two years of a month lie side by side, so that one step finds either.
 inline constexpr auto monthsOfYear = [] {
-  std::array<std::array<MonthOfYear, 166>, 2> months{};
+  std::array<MonthOfYear, 2 * 166> months{};
   for (const bool leap : {false, true}) {
     for (std::int32_t month = 1; month <= 12; ++month) {
-      months[leap][static_cast<std::size_t>(month)] = {daysBeforeMonth(month, leap),
-                                                       daysInMonth(month, leap)};
+      months[2 * static_cast<std::size_t>(month) + leap] = {daysBeforeMonth(month, leap),
+                                                            daysInMonth(month, leap)};
     }
   }
   return months;
 }();
-static_assert(monthsOfYear[1][3].daysBefore == 60 && monthsOfYear[0][2].length == 28 &&
-              monthsOfYear[1][13].length == 0 && monthsOfYear[0][0].length == 0);
+
+// The month of value `month` (0 to 165) in a leap or a common year.
+constexpr const MonthOfYear& monthOfYear(std::uint64_t month, bool leap) {
+  return monthsOfYear[2 * month + leap];
+}
+static_assert(monthOfYear(3, true).daysBefore == 60 && monthOfYear(2, false).length == 28 &&
+              monthOfYear(13, true).length == 0 && monthOfYear(0, false).length == 0);
+
+// Which residues of a year's magnitude modulo the leap cycle make it a
+// leap year, above zero (the low bits) and below it (the next), as
+// isALeapYear has it: the fast readings look the rule up in one shift.
+inline constexpr unsigned leapResidues = [] {
+  unsigned bits = 0;
+  for (const bool negative : {false, true}) {
+    for (std::int32_t residue = 0; residue < leapCycle; ++residue) {
+      if (isALeapYear(negative ? -residue : residue, negative)) {
+        bits |= 1u << (negative * leapCycle + residue);
+      }
+    }
+  }
+  return bits;
+}();
+static_assert(leapResidues == (1u << 0 | 1u << (leapCycle + 1)), "4, 8, ... and -1, -5, ...");
+
+// Whether a year whose magnitude has `residue` modulo the cycle, below zero
+// where `negative`, is a leap year: (0, false) -> true, (1, true) -> true
+constexpr bool isLeapResidue(std::int32_t residue, bool negative) {
+  return (leapResidues >> (negative * static_cast<unsigned>(leapCycle) +
+                           static_cast<unsigned>(residue)) & 1) != 0;
+}
 
 // The first eight bytes of `text` as one word, the first in the lowest byte.
 inline std::uint64_t firstEightBytes(const char* text) {
@@ -94,7 +123,7 @@ inline std::int32_t dayOfMonthAndDay(std::uint64_t head, bool leap) {
                                       byteAt(dayAt, 0x0f) | byteAt(dayAt + 1, 0x0f);
   const std::uint64_t fields = head & digitBits;
   const std::uint64_t values = fields * 10 + (fields >> 8);
-  const MonthOfYear& month = monthsOfYear[leap][values >> (8 * monthAt) & 0xff];  // [0, 165]
+  const MonthOfYear& month = monthOfYear(values >> (8 * monthAt) & 0xff, leap);  // [0, 165]
   const auto day = static_cast<std::int32_t>(values >> (8 * dayAt) & 0xff);     // [0, 165]
   const bool dayInMonth =
       static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(month.length);
@@ -327,14 +356,14 @@ inline std::int32_t dayOfShortText(const char* text, std::size_t length,
   const int significant = static_cast<int>(length) - firstSignificant;  // [-24, 16]
   const bool year = significant >= 1 && significant <= static_cast<int>(longestYearDigits);
 
-  // The year's residue from its last two digits; the byte before a year of
-  // one digit is not part of it. A year below zero has the residue of its
-  // magnitude, negated.
+  // The residue of the year's magnitude from its last two digits; the byte
+  // before a year of one digit is not part of it. Its sign tells which
+  // residues are leap years.
   const std::uint32_t last = static_cast<unsigned char>(text[length - 1]);
   const std::uint32_t tensInYear = (yearBits >> (length - 2)) & 1;
   const std::uint32_t tens = static_cast<unsigned char>(text[length - 2]) & (0 - tensInYear);
   const std::int32_t residue = residueOfLastDigits(tens, last);
-  const bool leap = isALeapYear(negative ? -residue : residue, negative);
+  const bool leap = isLeapResidue(residue, negative);
 
   // The day only counts once its digits are known.
   const std::int32_t day = dayOfMonthAndDay(head, leap);  // [0, 366]
@@ -422,9 +451,9 @@ inline std::int32_t dayOfShortTextAs(const char* text, std::size_t length,
     }
   }
   if (at != length || !yearInBounds) return 0;
-  // A year below zero has the residue of its magnitude, negated.
+  // The residue is the magnitude's; the sign tells which are leap years.
   const MonthOfYear& inYear =
-      monthsOfYear[isALeapYear(negative ? -residue : residue, negative)][static_cast<std::size_t>(month)];
+      monthOfYear(static_cast<std::uint64_t>(month), isLeapResidue(residue, negative));
   const bool dayInMonth =
       static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(inYear.length);
   return dayInMonth ? inYear.daysBefore + day : 0;  // [0, 366]
@@ -529,9 +558,9 @@ inline std::int32_t dayOfThreeFields(const char* text, std::size_t length,
     }
   }
   form &= at == length;
-  // A year below zero has the residue of its magnitude, negated.
+  // The residue is the magnitude's; the sign tells which are leap years.
   const MonthOfYear& inYear =
-      monthsOfYear[isALeapYear(negative ? -residue : residue, negative)][static_cast<std::size_t>(month)];
+      monthOfYear(static_cast<std::uint64_t>(month), isLeapResidue(residue, negative));
   const bool dayInMonth =
       static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(inYear.length);
   return form && yearInBounds && dayInMonth ? inYear.daysBefore + day : 0;  // [0, 366]
