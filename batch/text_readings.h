@@ -566,6 +566,51 @@ inline std::int32_t dayOfThreeFields(const char* text, std::size_t length,
   return form && yearInBounds && dayInMonth ? inYear.daysBefore + day : 0;  // [0, 366]
 }
 
+// The day of the year of a text of three fields (`fields`) whose year is
+// the first or the last field and has four digits from 1000 to 9999, the
+// month and the day one or two each, as most files write them: the same as
+// dayOfThreeFields gives, found off the masks in fewer steps, since the
+// year's place is known from the text's length. -1 where the text is not
+// of that shape, and dayOfThreeFields must read it.
+// ("3/7/2023", m/d/Y at '/') -> 66; ("3/7/-23", ...) -> -1
+inline std::int32_t dayOfFieldsAroundYear(const char* text, std::size_t length,
+                                          const WindowMasks& masks, const ThreeFields& fields) {
+  const bool yearFirst = fields.order[0] == FormatPart::year;
+  if ((!yearFirst && fields.order[2] != FormatPart::year) || length < 8 || length > 12) return -1;
+  // Where the separators are: the two bytes that are no digit, and no other.
+  const std::uint32_t gaps = ~masks.digit & ((std::uint32_t{1} << length) - 1);
+  const std::uint32_t rest = gaps & (gaps - 1);  // all but the first
+  if (rest == 0 || (rest & (rest - 1)) != 0) return -1;
+  const auto first = static_cast<std::size_t>(std::countr_zero(gaps));
+  const auto second = static_cast<std::size_t>(std::countr_zero(rest));
+  const std::size_t yearAtHere = yearFirst ? 0 : length - commonYearDigits;
+  // The fields around the year: one or two digits each.
+  const std::size_t aAt = yearFirst ? first + 1 : 0;
+  const std::size_t aSize = yearFirst ? second - first - 1 : first;
+  const std::size_t bAt = yearFirst ? second + 1 : first + 1;
+  const std::size_t bSize = yearFirst ? length - second - 1 : second - first - 1;
+  const bool shape = (yearFirst ? first == commonYearDigits : second == yearAtHere - 1) &&
+                     aSize - 1 < monthAndDaySize && bSize - 1 < monthAndDaySize &&
+                     text[first] == fields.separators[0] && text[second] == fields.separators[1] &&
+                     text[yearAtHere] != '0';
+  if (!shape) return -1;
+  const auto value = [text](std::size_t at, std::size_t size) {
+    const auto tens = static_cast<std::int32_t>(text[at] & 0x0f);
+    return size == 1 ? tens : tens * 10 + (text[at + 1] & 0x0f);
+  };
+  const std::int32_t a = value(aAt, aSize);  // [0, 99]
+  const std::int32_t b = value(bAt, bSize);
+  const bool monthFirst = fields.order[yearFirst ? 1 : 0] == FormatPart::month;
+  const std::int32_t month = monthFirst ? a : b;
+  const std::int32_t day = monthFirst ? b : a;
+  const auto code = [text](std::size_t at) { return std::uint32_t{static_cast<unsigned char>(text[at])}; };
+  const std::int32_t residue = residueOfLastDigits(code(yearAtHere + 2), code(yearAtHere + 3));
+  const MonthOfYear& inYear = monthOfYear(static_cast<std::uint64_t>(month), isLeapResidue(residue, false));
+  const bool dayInMonth =
+      static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(inYear.length);
+  return dayInMonth ? inYear.daysBefore + day : 0;  // [0, 366]
+}
+
 // How the readings judge a text: as the one-date program judges its
 // argument, or under a format. Each judge gives the day of a text where it
 // lies, as dayOfWindowText does, and the layout of its commonest text.
@@ -651,7 +696,12 @@ struct FormatJudge {
       return dayOfCommonText(text, shape);
     }
     if (format.fields.valid && length <= longestThreeFieldsText) {
-      return dayOfThreeFields(text, length, masksOf(), format.fields);
+      const WindowMasks masks = masksOf();
+      if (const std::int32_t day = dayOfFieldsAroundYear(text, length, masks, format.fields);
+          day >= 0) {
+        return day;
+      }
+      return dayOfThreeFields(text, length, masks, format.fields);
     }
     if (length <= longestFastTextAs) return dayOfShortTextAs(text, length, masksOf(), *format.format);
     return dayOfTextAs({text, length}, *format.format);
