@@ -44,8 +44,7 @@ echo "ordivex::ordivex_static:"
 "$work/build/cases_static" "$dates"
 
 if configure "$work/build2" -DORDIVEX_WANTED=2 >"$work/configure2.log" 2>&1; then
-  echo "find_package(ordivex 2) found version $(sed -n 's/^set(PACKAGE_VERSION "\(.*\)")$/\1/p' \
-    "$prefix"/lib*/cmake/ordivex/ordivexConfigVersion.cmake "$prefix"/lib/*/cmake/ordivex/ordivexConfigVersion.cmake 2>/dev/null)"
+  echo "find_package(ordivex 2) found the package of version 1 in $prefix"
   exit 1
 fi
 echo "find_package(ordivex 2) finds no package, as it should"
