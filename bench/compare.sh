@@ -549,6 +549,8 @@ else
   echo "GNU time not installed (Debian package time): no peak memory"
 fi
 
+echo
+
 # The library: ordivexDaysOfLines' instructions a line, in a small C program
 # (bench/days_of_lines.c) linked to the release build's static library, on
 # the modern dates; and the README's Python example (ctypes and NumPy on
