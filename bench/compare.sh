@@ -21,6 +21,10 @@
 # modern and wide mixes, on the modern one with --pair, and a record of CSV,
 # counted under qemu-user.
 #
+# The library: ordivexDaysOfLines' instructions a line on modern dates, and
+# the README's Python example (ctypes and NumPy) against cftime's
+# DatetimeJulian on a million dates.
+#
 #   bash bench/compare.sh [rounds]
 #
 # rounds (default 10) is the number of rounds of the one-call timings and the
@@ -32,10 +36,13 @@
 # for hyperfine -N) and build/bench/make_dates, which writes the seeded
 # inputs to build/bench/data once (again only when bench/make_dates.cpp
 # changes); with the aarch64 cross compiler and qemu-user (Debian packages
-# g++-aarch64-linux-gnu and qemu-user), build/aarch64-release/ordivex-batch.
-# Uses valgrind, hyperfine, perf, GNU parallel, GNU time and
-# dateutils, Miller and libcsv where installed (Debian packages valgrind,
-# hyperfine, linux-perf, parallel, time, dateutils, miller and libcsv-dev),
+# g++-aarch64-linux-gnu and qemu-user), build/aarch64-release/ordivex-batch;
+# and build/bench/days_of_lines (bench/days_of_lines.c) on the release
+# build's static library.
+# Uses valgrind, hyperfine, perf, GNU parallel, GNU time, dateutils,
+# Miller, libcsv, and a python3 with NumPy and cftime where installed
+# (Debian packages valgrind, hyperfine, linux-perf, parallel, time,
+# dateutils, miller, libcsv-dev, python3-numpy and python3-cftime),
 # skips what is not, and prints "n/a" for a figure it could not take.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -647,4 +654,80 @@ if [ -x /usr/bin/time ]; then
   fi
 else
   echo "GNU time not installed (Debian package time): no peak memory"
+fi
+
+echo
+
+# The library: ordivexDaysOfLines' instructions a line, in a small C program
+# (bench/days_of_lines.c) linked to the release build's static library, on
+# the modern dates; and the README's Python example (ctypes and NumPy on
+# the release build's shared library) against cftime's DatetimeJulian, the
+# Julian dates of Python, on the million dates of the years 1601..4095.
+cc -O2 -std=c99 -Iinclude bench/days_of_lines.c build/release/libordivex.a -lstdc++ -lm \
+  -o build/bench/days_of_lines
+if have valgrind; then
+  i_lib_empty=$(instructions build/bench/days_of_lines "$data/empty.txt")
+  i_lib_modern=$(instructions build/bench/days_of_lines "$data/modern-200000.txt")
+  echo "ordivexDaysOfLines, instructions a line (valgrind --tool=callgrind, env -i;"
+  echo "bench/days_of_lines.c on 200,000 lines, less its run on an empty file)"
+  r=$(per_line "$i_lib_modern" "$i_lib_empty" 200000)
+  row "modern: the years 1900..2100" "$r" "$(target "$r" "<=" 45)"
+  echo
+fi
+
+# The first python3 with NumPy and cftime: the PATH's, or the system's.
+python=
+for candidate in "$(command -v python3 || true)" /usr/bin/python3; do
+  if [ -n "$candidate" ] && "$candidate" -c 'import numpy, cftime' 2>/dev/null; then
+    python=$candidate
+    break
+  fi
+done
+if [ -n "$python" ]; then
+  # The README's days.py, as it is written there, imported as a module.
+  awk '/^```python$/ { on = 1; next } /^```$/ { on = 0 } on' README.md >"$tmp/days.py"
+  echo "Python, 1,000,000 dates of the years 1601..4095 to their days (time.perf_counter"
+  echo "in one process, the file read once beforehand; medians of $(count $((5 * rounds)) run)"
+  echo "of days_of_lines, of $(count $((rounds < 3 ? rounds : 3)) run) of the others)"
+  LD_LIBRARY_PATH=build/release ORDIVEX_DAYS_DIR=$tmp "$python" - "$peers" "$rounds" <<'PYTHON' |
+import os, statistics, sys, time
+import cftime, numpy as np
+sys.path.insert(0, os.environ["ORDIVEX_DAYS_DIR"])
+import days
+
+data = open(sys.argv[1], "rb").read()
+rounds = int(sys.argv[2])
+
+def median_time(function, runs):
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        result = function()
+        times.append(time.perf_counter() - start)
+    return statistics.median(times), result
+
+def split():
+    return [[int(field) for field in line.split("/")] for line in data.decode().splitlines()]
+
+def julian(fields):
+    return np.array([cftime.DatetimeJulian(y, m, d).dayofyr for m, d, y in fields], dtype=np.uint16)
+
+ours, answers = median_time(lambda: days.days_of_lines(data), 5 * rounds)
+cut, fields = median_time(split, min(rounds, 3))
+theirs, julian_answers = median_time(lambda: julian(fields), min(rounds, 3))
+same = "the same days" if np.array_equal(answers, julian_answers) else "OTHER DAYS"
+print(ours, cut, theirs, same)
+PYTHON
+  {
+    read -r t_ours t_cut t_theirs same
+    row "days.days_of_lines (README: ctypes, NumPy)" "$(duration "$t_ours")"
+    row "splitting the text into [m, d, y] of ints" "$(duration "$t_cut")"
+    row "cftime.DatetimeJulian(y, m, d).dayofyr on those" "$(duration "$t_theirs")" "($same)"
+    r=$(ratio "$t_theirs" "$t_ours" %.0f)
+    row "cftime after splitting / days_of_lines" "$r" "$(target "$r" ">=" 100)"
+    row "splitting and cftime / days_of_lines" "$(ratio "$(awk -v a="$t_cut" -v b="$t_theirs" 'BEGIN { print a + b }')" "$t_ours" %.0f)"
+  }
+else
+  echo "no python3 with NumPy and cftime (Debian packages python3-numpy, python3-cftime):"
+  echo "no Python figures"
 fi

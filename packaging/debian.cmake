@@ -1,0 +1,84 @@
+# Debian packages through CPack: `cpack -G DEB` in a release build gives
+#   ordivex         the programs, their manual pages and bash completions
+#   libordivex1     the shared library, named after its soname
+#   libordivex-dev  the header, the static library, the link to the shared
+#                   one, the CMake package, the pkg-config file, ordivex(3)
+# each with its dependencies computed by dpkg-shlibdeps (Debian package
+# dpkg-dev), a copyright file and a changelog. A build for Debian installs
+# into /usr (CMAKE_INSTALL_PREFIX), so that the libraries go to the
+# multiarch directory, and links the programs dynamically, as Debian wants
+# them (the package preset does both). Included by the top-level
+# CMakeLists.txt.
+
+set(ORDIVEX_DEBIAN_REVISION 1 CACHE STRING "The Debian revision of the packages")
+set(ORDIVEX_DEBIAN_MAINTAINER
+  "ordivex maintainers <maintainers@users.noreply.c-seed-f02babaf.example>"
+  CACHE STRING "The Maintainer of the Debian packages, as the changelog names them")
+set(ordivex_debian_version ${PROJECT_VERSION}-${ORDIVEX_DEBIAN_REVISION})
+
+# Each package's copyright and changelog, in its own directory of
+# /usr/share/doc.
+ordivex_compressed(packaging/changelog changelog.Debian)
+foreach(component_package IN ITEMS programs:ordivex library:libordivex1
+                                   development:libordivex-dev)
+  string(REPLACE ":" ";" component_package ${component_package})
+  list(GET component_package 0 component)
+  list(GET component_package 1 package)
+  install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/compressed/changelog.Debian.gz
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+  string(TOUPPER ${component} component)
+  set(CPACK_DEBIAN_${component}_PACKAGE_NAME ${package})
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ordivex)
+set(CPACK_PACKAGE_VENDOR "The ordivex authors")
+set(CPACK_PACKAGE_CONTACT ${ORDIVEX_DEBIAN_MAINTAINER})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL programs library development)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${ORDIVEX_DEBIAN_REVISION})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION utils)
+set(CPACK_COMPONENT_PROGRAMS_DESCRIPTION [=[day of the year of dates in a Julian calendar
+ordivex prints which day of its year a date written mm/dd/year is, from 1
+to 366, and starts about as fast as a program that does nothing.
+ordivex-batch answers a whole file or stream of dates, or a date column of
+a CSV or TSV file, compressed with gzip or zstd or not, one answer a line,
+and reads dates as spreadsheets, logs and databases write them.
+.
+Their calendar is the Julian one: every fourth year is a leap year, century
+years too, and there is no year 0.]=])
+
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+# Its shlibs file tells dpkg-shlibdeps what a program linked to it depends
+# on; the trigger runs ldconfig once the package is unpacked.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/libordivex1/triggers)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_COMPONENT_LIBRARY_DESCRIPTION [=[day of the year of dates in a Julian calendar (library)
+libordivex gives the day of the year of a date text, why a text is no date,
+and the days of every line of a buffer at once, by the rules of the ordivex
+programs: a Julian calendar where every fourth year is a leap year, century
+years too, without a year 0.
+.
+This package holds the shared library.]=])
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libordivex1 (= ${ordivex_debian_version})")
+set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION [=[day of the year of dates in a Julian calendar (development files)
+libordivex gives the day of the year of a date text, why a text is no date,
+and the days of every line of a buffer at once, by the rules of the ordivex
+programs: a Julian calendar where every fourth year is a leap year, century
+years too, without a year 0.
+.
+This package holds the header <ordivex/ordivex.h>, the static library, the
+CMake package (find_package(ordivex)), the pkg-config file and the manual
+page ordivex(3).]=])
+
+include(CPack)

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The Debian packages that cpack made: each holds what it should and nothing
+# that another one holds, with its dependencies computed, its copyright and
+# its changelog; unpacked with dpkg-deb -x into a scratch root, both
+# programs run from there, and a C program builds on the library there with
+# pkg-config. Skips where the packages were not made (dpkg-dev missing) or
+# dpkg-deb is missing.
+#
+#   bash debian_packages_run.sh DEB_DIR VERSION LIBDIR CASES.c DATES.txt
+#
+# VERSION is the packages' (1.1.0-1), LIBDIR the library directory under
+# /usr (lib/x86_64-linux-gnu).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+debs=$1 version=$2 libdir=$3 cases=$4 dates=$5
+if ! command -v dpkg-deb >/dev/null; then
+  echo "dpkg-deb not found (Debian package dpkg): skipped"
+  exit 77
+fi
+if ! compgen -G "$debs/*.deb" >/dev/null; then
+  echo "no packages in $debs (see DebianPackagesMade): skipped"
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "$*"; exit 1; }
+
+arch=$(dpkg --print-architecture)
+ls "$debs"/*.deb | xargs -n 1 basename | sort >"$work/made"
+printf '%s\n' "libordivex-dev_${version}_$arch.deb" "libordivex1_${version}_$arch.deb" \
+  "ordivex_${version}_$arch.deb" >"$work/expected"
+diff "$work/expected" "$work/made" || fail "cpack made other packages than these three"
+
+# What each package holds: these paths, among others (its doc directory,
+# the directories themselves).
+declare -A holds=(
+  [ordivex]="usr/bin/ordivex usr/bin/ordivex-batch usr/share/man/man1/ordivex.1.gz
+    usr/share/man/man1/ordivex-batch.1.gz usr/share/bash-completion/completions/ordivex
+    usr/share/bash-completion/completions/ordivex-batch"
+  [libordivex1]="usr/$libdir/libordivex.so.1 usr/$libdir/libordivex.so.1.1.0"
+  [libordivex-dev]="usr/include/ordivex/ordivex.h usr/$libdir/libordivex.a usr/$libdir/libordivex.so
+    usr/$libdir/cmake/ordivex/ordivexConfig.cmake usr/$libdir/cmake/ordivex/ordivexConfigVersion.cmake
+    usr/$libdir/cmake/ordivex/ordivexTargets.cmake usr/$libdir/pkgconfig/ordivex.pc
+    usr/share/man/man3/ordivex.3.gz"
+)
+for package in ordivex libordivex1 libordivex-dev; do
+  deb=$debs/${package}_${version}_$arch.deb
+  [ "$(dpkg-deb -f "$deb" Package)" = "$package" ] || fail "$deb is not the package $package"
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$package is not of version $version"
+  dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./||; s|/$||' | grep -v '^$' | sort >"$work/$package.files"
+  for path in ${holds[$package]} usr/share/doc/$package/copyright usr/share/doc/$package/changelog.Debian.gz; do
+    grep -qx "$path" "$work/$package.files" || fail "$package does not hold $path"
+  done
+  dpkg-deb -x "$deb" "$work/root"
+done
+# No file is in two packages (directories are shared).
+cat "$work"/*.files | sort | uniq -d | while read -r path; do
+  [ -d "$work/root/$path" ] || fail "$path is in two packages"
+done
+
+# Dependencies: computed from the libraries the programs and the library
+# load, and the development files on the library of the same version.
+depends() { dpkg-deb -f "$debs/${1}_${version}_$arch.deb" Depends; }
+[[ $(depends ordivex) == *libc6* ]] || fail "ordivex depends on no C library: $(depends ordivex)"
+[[ $(depends libordivex1) == *libstdc++6* ]] ||
+  fail "libordivex1 does not depend on the C++ runtime: $(depends libordivex1)"
+[[ $(depends libordivex-dev) == *"libordivex1 (= $version)"* ]] ||
+  fail "libordivex-dev does not depend on libordivex1 (= $version): $(depends libordivex-dev)"
+dpkg-deb --ctrl-tarfile "$debs/libordivex1_${version}_$arch.deb" | tar -xO ./shlibs >"$work/shlibs" ||
+  fail "libordivex1 has no shlibs file"
+grep -qx "libordivex 1 libordivex1 (>= $version)" "$work/shlibs" ||
+  fail "libordivex1's shlibs file says: $(cat "$work/shlibs")"
+
+# The changelog's last entry is this version, and the man pages are
+# compressed as the changelog is.
+entry=$(gzip -dc "$work/root/usr/share/doc/ordivex/changelog.Debian.gz" | head -n 1)
+[ "$entry" = "ordivex ($version) unstable; urgency=medium" ] ||
+  fail "the changelog's last entry is $entry, not of $version"
+
+# Both programs, from the root.
+day=$("$work/root/usr/bin/ordivex" 03/01/2000; echo x)
+[ "$day" = $'\nDay 61\nx' ] || fail "ordivex 03/01/2000 printed $(printf '%q' "${day%x}")"
+days=$(printf '03/01/2000\n12/31/-1\r\n' | "$work/root/usr/bin/ordivex-batch" --pad)
+[ "$days" = $'061\n366' ] || fail "ordivex-batch printed $(printf '%q' "$days")"
+echo "ordivex and ordivex-batch run from the unpacked packages"
+
+# A C program on the library of the packages, where cc and pkg-config are.
+if command -v cc >/dev/null && command -v pkg-config >/dev/null; then
+  bash "$here/pkg_config_c.sh" "$work/root/usr/$libdir" "$cases" "$dates"
+else
+  echo "cc or pkg-config not found: no program built on the packages' library"
+fi
