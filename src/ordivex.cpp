@@ -27,9 +27,10 @@ std::size_t writeAsSnprintf(std::string_view text, char* out, std::size_t room) 
   return text.size();
 }
 
-// The format at `text`, NUL-terminated, read into `format`.
-FormatCheck readFormat(const char* text, DateFormat& format) {
-  return compileFormat(text != nullptr ? std::string_view(text) : std::string_view(), format);
+// The format at `text`, NUL-terminated, as a view; a null format is an
+// empty one, which names no year, and so is none.
+std::string_view formatOf(const char* text) {
+  return text != nullptr ? std::string_view(text) : std::string_view();
 }
 
 // A text of a size as a view; a null text is an empty one.
@@ -54,24 +55,25 @@ extern "C" std::size_t ordivexReason(const char* text, std::size_t size, char* o
 
 extern "C" int ordivexDayOfTextAs(const char* text, std::size_t size, const char* formatText) {
   DateFormat format;
-  if (readFormat(formatText, format).fault != FormatFault::none) return -1;
+  if (compileFormat(formatOf(formatText), format).fault != FormatFault::none) return -1;
   return dayOfTextAs(viewOf(text, size), format);
 }
 
 extern "C" std::size_t ordivexReasonAs(const char* text, std::size_t size, const char* formatText,
                                        char* out, std::size_t room) {
   DateFormat format;
-  const FormatCheck check = readFormat(formatText, format);
+  const std::string_view formatView = formatOf(formatText);
+  const FormatCheck check = compileFormat(formatView, format);
   const std::string_view view = viewOf(text, size);
   // The format as messages show it, once whole and once a literal of it.
   char reason[longestReason + longestReasonAsBesidesFormat + 2 * longestShownByte * longestFormat];
   char* end = reason;
   if (check.fault != FormatFault::none) {
-    end = putFormatFault(put(reason, "not a format: "), formatText, check);
+    end = putFormatFault(put(reason, "not a format: "), formatView, check);
   } else if (dayOfTextAs(view, format) == 0) {
     char shown[longestShownByte * longestFormat];
     const std::string_view shownFormat(shown, static_cast<std::size_t>(
-                                                  putShownName(shown, formatText) - shown));
+                                                  putShownName(shown, formatView) - shown));
     end = putReasonAs(reason, view, format, shownFormat);
   }
   return writeAsSnprintf({reason, static_cast<std::size_t>(end - reason)}, out, room);

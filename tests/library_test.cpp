@@ -69,6 +69,8 @@ TEST(Library, JudgesATextUnderAFormat) {
   EXPECT_STREQ(out, "not a format: %y is a year of two digits, whose century is unsaid; use %Y");
   EXPECT_EQ(ordivexReasonAs("2023-03-07", 10, "%Y-%m-%d", out, sizeof out), 0u);
   EXPECT_STREQ(out, "");
+  ordivexReasonAs("2023-03-07", 10, nullptr, out, sizeof out);  // a null format is none
+  EXPECT_STREQ(out, "not a format: no %Y");
 }
 
 // The lines of a buffer and the day that ordivexDayOfText, or
