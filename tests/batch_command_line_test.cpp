@@ -223,6 +223,11 @@ TEST(BatchCommandLine, WritesAnswersInTheFormAsked) {
       {"paired, bytes passed on as they are", {"--quiet", "--pair"},
        "\x1b[2J\0\xff\t\r\r\n"s, "\x1b[2J\0\xff\t\r\t\r\n"s, 1},
       {"paired, a CR inside a line kept", {"-qp"}, "03/01\r/2000\n", "03/01\r/2000\t\n", 1},
+      // Lines of 31 bytes, the longest the reading off windows takes, each
+      // paired in 35: more than the program's room for output holds.
+      {"paired, many of the longest lines read off windows", {"-p"},
+       repeated("12/31/000000000000000000002000\n", 9000),
+       repeated("12/31/000000000000000000002000\t366\n", 9000), 0},
   };
   for (const auto& c : cases) {
     const Outcome o = runBatch(c.args, c.input);
@@ -287,6 +292,7 @@ TEST(BatchCommandLine, ReadsInputsInTurnAndGoesOnPastOnesItCannotRead) {
   const Scratch scratch;
   const std::string first = scratch.file("first", "03/01/2000\n12/31/1900");  // no last LF
   const std::string second = scratch.file("second", "bad\r\n02/29/-1\r\n");
+  const std::string marked = scratch.file("marked", "\xef\xbb\xbf" "03/01/2000\n");
   const std::string missing = scratch.dir + "/missing\x1b[2J\x7f";
   const std::string shownMissing = scratch.dir + "/missing\\x1b[2J\\x7f";
   const struct {
@@ -300,6 +306,7 @@ TEST(BatchCommandLine, ReadsInputsInTurnAndGoesOnPastOnesItCannotRead) {
       {"files and standard input", {first, "-", second}, "12/31/2001\n", "61\n366\n365\n\n60\n",
        notADate(second, 1, "\"bad\"", notTheForm), 1},
       {"standard input twice", {"-", first, "-"}, "03/01/2000\n", "61\n61\n366\n", "", 0},
+      {"a byte-order mark at the start of each", {marked, marked}, "", "61\n61\n", "", 0},
       {"unreadable inputs", {first, missing, scratch.dir, "--", "-", first}, "",
        "61\n366\n61\n366\n",
        "ordivex-batch: " + shownMissing + ": No such file or directory\n"
@@ -593,6 +600,7 @@ TEST(BatchCommandLine, EndsWhereATerminalsInputEnds) {
 TEST(BatchCommandLine, TakesOptionsAsGnuToolsDo) {
   const Scratch scratch;
   const std::string file = scratch.file("f.csv", "x,03/01/2000\n");
+  const std::string quoteDelimited = scratch.file("quote", "a\"03/01/2000\n");
   const std::string input = "x,12/31/2000\n01/01/2000,y\n";
   const struct {
     std::vector<std::string> args;
@@ -614,6 +622,7 @@ TEST(BatchCommandLine, TakesOptionsAsGnuToolsDo) {
       {{"--header", "--csv", "-f2", "--pad"}, "day\n\n", 1},
       {{"--header", "--csv", "--pad"}, "day\n001\n", 0},
       {{"-f2", "-d,", "--", file}, "61\n", 0},
+      {{"-d", "\"", "-f", "2", quoteDelimited}, "61\n", 0},  // a quote is a byte without --csv
   };
   for (const auto& c : cases) {
     const Outcome o = runBatch(c.args, input);

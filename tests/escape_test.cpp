@@ -76,7 +76,9 @@ TEST(ShownName, KeepsPrintableUtf8AndEscapesTheRest) {
       {"a cut sequence", "d\xc3", "d\\xc3"},
       {"a cut sequence inside", "\xe2\x82" "a", "\\xe2\\x82a"},
       {"overlong forms", "\xc0\xaf\xc1\xbf\xe0\x80\xaf", "\\xc0\\xaf\\xc1\\xbf\\xe0\\x80\\xaf"},
-      {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+      {"the first and the last surrogate", "\xed\xa0\x80\xed\xbf\xbf",
+       "\\xed\\xa0\\x80\\xed\\xbf\\xbf"},
+      {"the overlong form of U+07FF", "\xe0\x9f\xbf", "\\xe0\\x9f\\xbf"},
       {"beyond U+10FFFF", "\xf4\x90\x80\x80\xf5\x80", "\\xf4\\x90\\x80\\x80\\xf5\\x80"},
   };
   for (const auto& c : cases) {

@@ -449,6 +449,13 @@ struct SettingsCase {
   std::string messages;
 };
 
+// The messages for lines 1 to `lines`, each showing `shown` and `reason`.
+std::string onEachLine(std::uint64_t lines, const std::string& shown, const std::string& reason) {
+  std::string messages;
+  for (std::uint64_t line = 1; line <= lines; ++line) messages += notADate(line, shown, reason);
+  return messages;
+}
+
 // Settings that judge field `field` of records split at `delimiter`, with
 // CSV quotes or without.
 ReaderSettings fieldSettings(std::uint64_t field, char delimiter, bool csv = false) {
@@ -511,6 +518,14 @@ TEST(ReadChunk, JudgesTheDateInAField) {
       {"another delimiter", semicolon2, "a,b;\"12/31/-1\";c\r\n", "366\n", ""},
       {"too few fields with quotes", csv3, "\"a,b\",c\n", "\n",
        notADate(1, "\"\\\"a,b\\\",c\"", "the record has no field 3, only 2")},
+      // Records that begin with the commonest date shape, which only a
+      // delimiter that no such date holds lets a fast reading take.
+      {"a digit as the delimiter", fieldSettings(1, '9'), repeated("03/01/20999x\n", 10),
+       repeated("61\n", 10), ""},
+      {"a slash as the delimiter", fieldSettings(1, '/'), repeated("03/01/2000/x\n", 10),
+       repeated("\n", 10), onEachLine(10, "\"03\"", notTheForm)},
+      {"dates first that are none", csv1, repeated("02/29/2001,x\n", 10), repeated("\n", 10),
+       onEachLine(10, "\"02/29/2001\"", "2001 is not a leap year: February has 28 days")},
   };
   std::string tail;
   for (int i = 0; i < 20; ++i) tail += "12/31/2000,\"Main St, 4\",2.50\n";
@@ -579,6 +594,11 @@ TEST(ReadChunk, TakesAHeaderAndAByteOrderMark) {
        "\xef\xbb" "03/01/2000\t\n\xef\t\n",
        notADate(1, "\"\\xef\\xbb" "03/01/2000\"", notTheForm) + notADate(2, "\"\\xef\"", notTheForm)},
       {"the start of one, alone", {}, "\xef\xbb", "\n", notADate(1, "\"\\xef\\xbb\"", notTheForm)},
+      {"its first byte alone is data", {}, "\xef" "03/01/2000\n", "\n",
+       notADate(1, "\"\\xef" "03/01/2000\"", notTheForm)},
+      {"its first byte, then the end", {}, "\xef", "\n", notADate(1, "\"\\xef\"", notTheForm)},
+      {"a byte-order mark before many lines, paired", paired,
+       bom + repeated("03/01/2000\n", 4), bom + repeated("03/01/2000\t61\n", 4), ""},
   };
   for (const auto& c : cases) {
     ReadSetup setup;

@@ -97,6 +97,7 @@ TEST(OwnOutput, TellsWhatIsWrongWithAnOption) {
       {{"--pa=1"}, "option '--pa=1' is ambiguous; possibilities: '--pair' '--pad'"},
       {{"--pair=1"}, "option '--pair' doesn't allow an argument"},
       {{"--head=no"}, "option '--header' doesn't allow an argument"},
+      {{"--quiet=x"}, "option '--quiet' doesn't allow an argument"},
       {{"--field"}, "option '--field' requires an argument"},
       {{"-f"}, "option requires an argument -- 'f'"},
       {{"-qd"}, "option requires an argument -- 'd'"},
@@ -138,6 +139,8 @@ TEST(OwnOutput, TellsWhatIsWrongWithAnOption) {
       {{"--fr\x1b[2J\xe2\x80\xae"}, "unrecognized option '--fr\\x1b[2J\\xe2\\x80\\xae'"},
       {{"-d", "\x1b\x9b"}, "the delimiter must be one byte, not '\\x1b\\x9b'"},
       {{"--" + long100}, "unrecognized option '--" + long100.substr(0, 62) + "...'"},
+      {{"-f", std::string(64, '9')},
+       "invalid field number '" + std::string(64, '9') + "': too large"},  // shown whole
       {{"--" + std::string(300, '\x01')},
        "unrecognized option '--" + repeated("\\x01", 62) + "...'"},
   };
