@@ -14,6 +14,14 @@ inline const std::string emptyField = "an empty field";
 inline const std::string tooLong = "longer than 131071 bytes";
 inline const std::string quotesOpen = "quotes still open at the end of the input";
 
+// The proofs over whole domains check every proofStride-th case: all of
+// them where the build sets no stride (the optimized build of the proofs),
+// a part where it does (the sanitized suite, in which they are slow).
+#ifndef ORDIVEX_PROOF_STRIDE
+#define ORDIVEX_PROOF_STRIDE 1
+#endif
+inline constexpr std::size_t proofStride = ORDIVEX_PROOF_STRIDE;
+
 // The one-date program's answer to anything that is no date.
 inline const std::string usageText = "\nUsage: ordivex mm/dd/[year]\n";
 

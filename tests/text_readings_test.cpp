@@ -8,6 +8,7 @@
 
 #include "date_format.h"
 #include "date_text.h"
+#include "shared_cases.h"
 
 namespace {
 
@@ -122,7 +123,8 @@ TEST(TextReadings, GivesWhatDayOfTextGivesOnItsWholeDomain) {
   }
 
   std::size_t dates = 0;
-  for (const std::string& text : texts) {
+  for (std::size_t t = 0; t < texts.size(); t += proofStride) {
+    const std::string& text = texts[t];
     if (text.size() < shortestFastText || text.size() > longestFastText) continue;
     const std::int32_t expected = dayOfText(text);
     for (const char filler : {'9', '0', '/', '\n'}) {
@@ -132,7 +134,7 @@ TEST(TextReadings, GivesWhatDayOfTextGivesOnItsWholeDomain) {
     dates += expected != 0 ? 1 : 0;
   }
   // The cases reach dates of every kind, not only texts that are none.
-  EXPECT_GT(dates, 30000u);
+  EXPECT_GT(dates, 30000u / proofStride);
 }
 
 TEST(TextReadings, DayOfLineTextTakesEveryLength) {
@@ -207,7 +209,8 @@ TEST(TextReadings, CommonTextGivesWhatDayOfTextGives) {
     }
   }
   std::size_t dates = 0;
-  for (const std::string& year : years) {
+  for (std::size_t y = 0; y < years.size(); y += proofStride) {
+    const std::string& year = years[y];
     for (char monthTens = '0'; monthTens <= '9'; ++monthTens) {
       for (char monthUnits = '0'; monthUnits <= '9'; ++monthUnits) {
         for (char dayTens = '0'; dayTens <= '9'; ++dayTens) {
@@ -231,7 +234,9 @@ TEST(TextReadings, CommonTextGivesWhatDayOfTextGives) {
   // Every day of each of the 270 years: 200 years 10tu and 99tu, 25 of them
   // leap years, and 70 years d0tt, of which d000, d044 and d088 are.
   EXPECT_EQ(years.size(), 270u);
-  EXPECT_EQ(dates, 270u * 365 + 25 + 25 + 7 * 3);
+  if (proofStride == 1) {
+    EXPECT_EQ(dates, 270u * 365 + 25 + 25 + 7 * 3);
+  }
 }
 
 // Runs of the commonest lines: four with the same ending, and no run when a
@@ -385,7 +390,8 @@ TEST(TextReadings, FormatReadingGivesWhatDayOfTextAsGives) {
         texts.push_back(broken);
       }
     }
-    for (const std::string& text : texts) {
+    for (std::size_t t = 0; t < texts.size(); t += proofStride) {
+      const std::string& text = texts[t];
       if (text.size() > longestFastTextAs) continue;
       const std::int32_t expected = dayOfTextAs(text, format);
       for (const char filler : {'9', '-'}) {
@@ -397,7 +403,7 @@ TEST(TextReadings, FormatReadingGivesWhatDayOfTextAsGives) {
     }
   }
   // The cases reach dates of every kind, not only texts that are none.
-  EXPECT_GT(dates, 20000u);
+  EXPECT_GT(dates, 20000u / proofStride);
 }
 
 // The commonest text of a format, where it has one, and the places of its
