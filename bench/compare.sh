@@ -269,10 +269,10 @@ generate iso-200000.txt build/bench/make_dates iso 200000
 generate european-200000.txt build/bench/make_dates european 200000
 generate sheet-1000000.csv build/bench/make_dates sheet 1000000
 generate sheet-200000.csv build/bench/make_dates sheet 200000
-have gzip && generate csv-1000000.csv.gz gzip -c -n -6 "$data/csv-1000000.csv"
-have zstd && generate csv-1000000.csv.zst zstd -q -c "$data/csv-1000000.csv"
 generate csv-1000000.csv build/bench/make_dates csv 1000000
 generate csv-200000.csv build/bench/make_dates csv 200000
+have gzip && generate csv-1000000.csv.gz gzip -c -n -6 "$data/csv-1000000.csv"
+have zstd && generate csv-1000000.csv.zst zstd -q -c "$data/csv-1000000.csv"
 : >"$data/empty.txt"
 mixed=$data/mixed-10000000.txt
 peers=$data/peers-1000000.txt
