@@ -647,7 +647,9 @@ if [ -x /usr/bin/time ]; then
   fi
   # 1 GB of lines, gzip-compressed to about 1 MB, read from a pipe.
   if have gzip; then
-    [ -s "$data/gigabyte.txt.gz" ] || yes 03/01/2000 | head -c 1000000000 | gzip -9 >"$data/gigabyte.txt.gz"
+    # yes ends on the broken pipe, which pipefail would take for a failure.
+    gigabyte() { { yes 03/01/2000 || true; } | head -c 1000000000 | gzip -9; }
+    generate gigabyte.txt.gz gigabyte
     v=$(peak "$batch" -q < <(cat "$data/gigabyte.txt.gz"))
     row "1 GB of lines from $(du -k "$data/gigabyte.txt.gz" | cut -f1) KiB of gzip, from a pipe" "$v" \
       "$(target "$v" "<=" 4096)"
