@@ -196,6 +196,13 @@ inline WindowMasks classifyBlock(const char* block) {
           Isa::toMask(Isa::digitsFrom(bytes, '1'))};
 }
 
+// The mask of the digits among the blockSize bytes at `block`.
+// "3/7/2023\n..." -> bits 0, 2 and 4 to 7
+template <typename Isa = Simd>
+inline std::uint32_t digitsOfBlock(const char* block) {
+  return Isa::toMask(Isa::digitsFrom(Isa::load(block), '0'));
+}
+
 // Adds the masks of the second block of a window to those of the first.
 inline void addSecondBlock(WindowMasks& masks, const WindowMasks& second) {
   masks.lf |= second.lf << blockSize;

@@ -57,11 +57,11 @@ std::size_t daysOfLines(const char* next, const char* const end, DaysOut out,
       looks.foundNone();
     }
     looks.passOne();
-    if (const WindowLine line = judgeLineInWindow(next, judge, SIZE_MAX); line.found) {
+    const auto take = [&](const WindowLine& line, std::size_t) {
       out.add(line.day);
       next += line.size + 1;
-      continue;
-    }
+    };
+    if (takeLineInWindow(next, judge, SIZE_MAX, take)) continue;
     // Longer than a window: read where it lies.
     const char* const lf = findFirstOf(next + windowSize, end, '\n', '\n', '\n');
     out.add(dayOfLineAt(next, static_cast<std::size_t>(lf - next), lf != end, judge));

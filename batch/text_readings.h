@@ -748,16 +748,99 @@ struct WindowLine {
   std::int32_t day = 0;
 };
 
+// The longest text of three fields around a year of four digits, as
+// lineAroundYear reads them: "12/31/2023".
+inline constexpr std::size_t longestTextAroundYear = commonYearDigits + 2 * monthAndDaySize + 2;
+
+// The line at `line` as takeLineInWindow finds and judges it, where its
+// text is three fields around a year of four digits from 1000 to 9999, with
+// a month and a day of one or two digits, as most files write them, and
+// maxLength is at least longestTextAroundYear: found in fewer steps, since
+// its separators and its line end are then the first three bytes of its
+// first block that are no digit. `digits` is that block's digit mask; a
+// window is readable from `line`. Not found where the line is not of that
+// shape, and the long way must read it.
+// ("3/7/2023\n", m/d/Y at '/') -> 8 bytes, no CR, day 66
+inline WindowLine lineAroundYear(const char* line, std::uint32_t digits,
+                                 const ThreeFields& fields) {
+  WindowLine found;
+  const bool yearFirst = fields.order[0] == FormatPart::year;
+  if (!yearFirst && fields.order[2] != FormatPart::year) return found;
+  // The places of the first three bytes that are no digit; those past the
+  // block count as none, so each place is at most blockSize + 2.
+  const std::uint64_t others = ~std::uint64_t{digits};
+  const std::uint64_t rest = others & (others - 1);
+  const auto place = [](std::uint64_t bits) {  // of the lowest bit set; none is 0
+    if (bits == 0) __builtin_unreachable();
+    return static_cast<std::size_t>(std::countr_zero(bits));
+  };
+  const std::size_t first = place(others);
+  const std::size_t second = place(rest);
+  const std::size_t end = place(rest & (rest - 1));
+  // The fields [0, first), (first, second) and (second, end): the year's
+  // four digits first or last, one or two each of the others.
+  const std::size_t yearSize = yearFirst ? first : end - second - 1;
+  const std::size_t otherSize = yearFirst ? end - second - 1 : first;
+  const std::size_t middleSize = second - first - 1;
+  const std::size_t yearFrom = yearFirst ? 0 : second + 1;
+  // Sizes of one or two: both less one below 2, and so their bits together.
+  static_assert(monthAndDaySize == 2);
+  if (yearSize != commonYearDigits || ((middleSize - 1) | (otherSize - 1)) >= monthAndDaySize) {
+    return found;
+  }
+  // Now end <= longestTextAroundYear.
+  const bool crlf = line[end] == '\r';
+  if (line[first] != fields.separators[0] || line[second] != fields.separators[1] ||
+      line[yearFrom] == '0' || line[end + crlf] != '\n') {
+    return found;
+  }
+  // A field of one or two digits that ends at `to`.
+  const auto value = [line](std::size_t to, std::size_t size) {
+    const auto units = static_cast<std::int32_t>(line[to - 1] & 0x0f);
+    return size == 1 ? units : units + 10 * (line[to - 2] & 0x0f);  // [0, 99]
+  };
+  const std::int32_t middle = value(second, middleSize);
+  const std::int32_t other = yearFirst ? value(end, otherSize) : value(first, otherSize);
+  const bool middleIsMonth = fields.order[1] == FormatPart::month;
+  const std::int32_t month = middleIsMonth ? middle : other;
+  const std::int32_t day = middleIsMonth ? other : middle;
+  const auto code = [line](std::size_t at) {
+    return std::uint32_t{static_cast<unsigned char>(line[at])};
+  };
+  const std::int32_t residue = residueOfLastDigits(code(yearFrom + 2), code(yearFrom + 3));
+  const MonthOfYear& inYear =
+      monthOfYear(static_cast<std::uint64_t>(month), isLeapResidue(residue, false));
+  const bool dayInMonth =
+      static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(inYear.length);
+  found.found = true;
+  found.size = end + crlf;
+  found.crlf = crlf;
+  found.day = dayInMonth ? inYear.daysBefore + day : 0;  // [0, 366]
+  return found;
+}
+
 // Finds the line at `line` and judges it in one pass, off the masks of its
-// window: most lines end in the first block, a longer one needs the second.
-template <typename Judge>
-[[gnu::always_inline]] inline WindowLine judgeLineInWindow(const char* line, const Judge& judge,
-                                                           std::size_t maxLength) {
+// window, and gives it to `take` with the blocks that hold it and its LF:
+// most lines end in the first block, a longer one needs the second. Under a
+// format of three fields, a line of the commonest shape of those is found
+// and judged in fewer steps. False where its LF is not in the window.
+template <typename Judge, typename Take>
+[[gnu::always_inline]] inline bool takeLineInWindow(const char* line, const Judge& judge,
+                                                    std::size_t maxLength, Take take) {
+  if constexpr (!std::is_same_v<Judge, DateTextJudge>) {
+    if (const ThreeFields& fields = judge.reading().fields;
+        fields.valid && maxLength >= longestTextAroundYear) {
+      if (const WindowLine quick = lineAroundYear(line, digitsOfBlock(line), fields); quick.found) {
+        take(quick, std::size_t{1});
+        return true;
+      }
+    }
+  }
   WindowLine found;
   WindowMasks masks = classifyBlock(line);
   if (masks.lf == 0) {
     addSecondBlock(masks, classifyBlock(line + blockSize));
-    if (masks.lf == 0) return found;
+    if (masks.lf == 0) return false;
   }
   found.found = true;
   found.size = static_cast<std::size_t>(std::countr_zero(masks.lf));
@@ -766,6 +849,7 @@ template <typename Judge>
   found.day = length <= maxLength
                   ? judge.template dayOf<false>(line, length, [&masks] { return masks; })
                   : 0;
-  return found;
+  take(found, windowSize / blockSize);
+  return true;
 }
 

@@ -142,10 +142,11 @@ template <bool pair, typename Judge>
       looks.foundNone();
     }
     looks.passOne();
-    const WindowLine line = judgeLineInWindow(next, judge, maxLength);
-    if (!line.found) break;
-    answers.store(line.day, next, line.size - line.crlf, windowSize / blockSize, line.crlf);
-    next += line.size + 1;
+    const auto take = [&](const WindowLine& line, std::size_t blocks) {
+      answers.store(line.day, next, line.size - line.crlf, blocks, line.crlf);
+      next += line.size + 1;
+    };
+    if (!takeLineInWindow(next, judge, maxLength, take)) break;
   }
   reader.input.runLooks = looks;
   answers.finish();

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "date_format.h"
@@ -511,6 +513,102 @@ TEST(TextReadings, CommonTextOfAFormatGivesWhatDayOfTextAsGives) {
     }
     // 1000, 1996 and 2000 are leap years here; 1000 only in this calendar.
     EXPECT_EQ(dates, 8u * 365 + 3) << c.format;
+  }
+}
+
+// A line of three fields around a four-digit year is found and judged as
+// the long way finds and judges it, on every line it takes: month and day
+// texts of one and two digits, and of none and three, crossed with years
+// of every residue and a leading zero, either line end, and any byte in
+// place of each of a few such lines'. It takes every line of that shape,
+// and no line a byte breaks.
+TEST(TextReadings, LineAroundYearGivesWhatDayOfTextAsGives) {
+  const struct {
+    const char* format;
+    std::string (*line)(const std::string& month, const std::string& day, const std::string& year);
+  } layouts[] = {
+      {"%m/%d/%Y", [](auto& m, auto& d, auto& y) { return m + "/" + d + "/" + y; }},
+      {"%d.%m.%Y", [](auto& m, auto& d, auto& y) { return d + "." + m + "." + y; }},
+      {"%Y-%m-%d", [](auto& m, auto& d, auto& y) { return y + "-" + m + "-" + d; }},
+      {"%Y/%d/%m", [](auto& m, auto& d, auto& y) { return y + "/" + d + "/" + m; }},
+      {"%d/%m-%Y", [](auto& m, auto& d, auto& y) { return d + "/" + m + "-" + y; }},
+  };
+  std::vector<std::string> fields = {"", "123"};
+  for (int value = 0; value <= 9; ++value) fields.push_back(std::to_string(value));
+  for (int value = 0; value <= 99; ++value) {
+    fields.push_back({static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)});
+  }
+  std::size_t taken = 0;
+  for (const auto& layout : layouts) {
+    const DateFormat format = compiledFormat(layout.format);
+    const ThreeFields three = threeFieldsOf(format);
+    ASSERT_TRUE(three.valid) << layout.format;
+    // What the long way gives a line, with `filler` after it.
+    const auto check = [&](const std::string& text, const std::string& end, char filler) {
+      char window[windowSize];
+      std::memset(window, filler, sizeof window);
+      const std::string line = text + end;
+      std::memcpy(window, line.data(), std::min(line.size(), sizeof window));
+      const WindowLine quick = lineAroundYear(window, digitsOfBlock(window), three);
+      if (!quick.found) return false;
+      EXPECT_EQ(quick.size, text.size() + end.size() - 1) << text << " under " << layout.format;
+      EXPECT_EQ(quick.crlf, end == "\r\n") << text;
+      EXPECT_EQ(quick.day, dayOfTextAs(text, format)) << text << " under " << layout.format;
+      return true;
+    };
+    std::vector<std::string> years = {"0999", "0000", "10000", "999", "-2000"};
+    for (int year = 1996; year < 2004; ++year) years.push_back(std::to_string(year));
+    for (const char* year : {"1000", "1900", "2100", "9999", "1910"}) years.push_back(year);
+    for (std::size_t y = 0; y < years.size(); y += proofStride) {
+      for (const std::string& month : fields) {
+        for (const std::string& day : fields) {
+          const std::string text = layout.line(month, day, years[y]);
+          const bool shape = month.size() - 1 < 2 && day.size() - 1 < 2 &&
+                             years[y].size() == 4 && years[y][0] != '0';
+          for (const char* end : {"\n", "\r\n"}) {
+            for (const char filler : {'7', '\n'}) {
+              const bool found = check(text, end, filler);
+              ASSERT_EQ(found, shape) << text << " under " << layout.format;
+              taken += found;
+            }
+          }
+        }
+      }
+    }
+    // Any byte in place of each of the line's bytes, its CR and its LF.
+    for (const std::string& text : {layout.line("3", "7", "2023"), layout.line("12", "31", "2024"),
+                                   layout.line("02", "9", "1900")}) {
+      for (const std::string end : {"\n", "\r\n"}) {
+        const std::string line = text + end;
+        for (std::size_t at = 0; at < line.size(); ++at) {
+          for (int byte = 0; byte < 256; ++byte) {
+            std::string broken = line;
+            broken[at] = static_cast<char>(byte);
+            const std::size_t lf = broken.find('\n');
+            if (lf == std::string::npos) {
+              EXPECT_FALSE(check(broken, "", '7')) << layout.format << ": byte " << byte;
+              continue;
+            }
+            const bool cr = lf != 0 && broken[lf - 1] == '\r';
+            check(broken.substr(0, lf - cr), cr ? "\r\n" : "\n", '7');
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(taken, 100000u / proofStride);
+  // Hand-checked: 1900 is a leap year here; February 29 of 2001 is no date.
+  const ThreeFields us = threeFieldsOf(compiledFormat("%m/%d/%Y"));
+  for (const auto& [line, size, day] : {std::tuple{"3/7/2023\n", 8u, 66},
+                                        {"12/31/2024\r\n", 11u, 366},
+                                        {"2/29/1900\n", 9u, 60},
+                                        {"2/29/2001\n", 9u, 0}}) {
+    char window[windowSize] = {};
+    std::memcpy(window, line, std::strlen(line));
+    const WindowLine quick = lineAroundYear(window, digitsOfBlock(window), us);
+    EXPECT_TRUE(quick.found) << line;
+    EXPECT_EQ(quick.size, size) << line;
+    EXPECT_EQ(quick.day, day) << line;
   }
 }
 
