@@ -4,6 +4,7 @@
 // its fields between two calls of the reader.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -131,8 +132,12 @@ struct LookSchedule {
                                // else 2^k - 1 <= mostBetweenLooks; waitLeft <= wait
 
   bool mayLook() const { return waitLeft == 0; }
+  // Records or lines to read another way before the next look, at least one.
+  std::uint32_t linesBeforeLook() const { return waitLeft != 0 ? waitLeft : 1; }
   // One record or line read another way.
   void passOne() { waitLeft -= waitLeft != 0; }
+  // `lines` of them, at most linesBeforeLook().
+  void pass(std::size_t lines) { waitLeft -= std::min(waitLeft, static_cast<std::uint32_t>(lines)); }
   // A look found nothing: wait twice as long as the last time, and one more.
   void foundNone() {
     wait = 2 * wait + 1 < mostBetweenLooks ? 2 * wait + 1 : mostBetweenLooks;

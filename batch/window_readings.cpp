@@ -62,20 +62,21 @@ struct LineAnswers {
   LineReader& reader;
   char* out;
   std::uint64_t lines;      // lines answered in the input so far
-  std::size_t fit;          // answers that surely fit
+  std::uint64_t fitUntil;   // lines may be answered while lines < fitUntil
   std::size_t messagesFit;  // messages that surely fit
 
   explicit LineAnswers(LineReader& r)
       : reader(r),
         out(r.output.answers.end()),
         lines(r.counts.lines),
-        fit(answersThatFit(r, pair ? windowSize + answerSlot : answerSlot)),
+        fitUntil(lines + answersThatFit(r, pair ? windowSize + answerSlot : answerSlot)),
         messagesFit(messagesThatFit(r)) {}
 
   // Stores the answer of the line at `line`, passed on first in pair mode
-  // in `blocks` blocks that hold it and some bytes after it.
+  // in `blocks` blocks that hold it and some bytes after it; `after` lines
+  // come between it and the last one counted, which pass() counts.
   [[gnu::always_inline]] void store(std::int32_t day, const char* line, std::size_t length,
-                                    std::size_t blocks, bool crlf) {
+                                    std::size_t blocks, bool crlf, std::size_t after) {
     if constexpr (pair) {
       if (blocks == 1) {
         copyBlocks<1>(out, line);
@@ -84,14 +85,18 @@ struct LineAnswers {
       }
       out += length;
     }
-    ++lines;
-    --fit;
     out = putAnswer<pair>(out, reader, day, crlf);
     if (day == 0) {
-      rejectText(reader, lines, line, length);
+      rejectText(reader, lines + after + 1, line, length);
       --messagesFit;
     }
   }
+
+  // Counts `stored` lines stored since the last count.
+  void pass(std::size_t stored) { lines += stored; }
+
+  // Lines whose answers and messages surely fit, each of them no date or not.
+  std::size_t fit() const { return std::min(fitUntil - lines, messagesFit); }
 
   // The reader takes what was stored: one record a line.
   void finish() {
@@ -110,6 +115,9 @@ struct LineAnswers {
 template <bool pair, typename Judge>
 [[gnu::noinline]] const char* answerShortLines(LineReader& reader, const char* next,
                                                const char* const end) {
+  if (static_cast<std::size_t>(end - next) < windowSize) return next;
+  // The last place a line may start: a window from there ends at `end`.
+  const char* const lastStart = end - windowSize;
   const Judge judge = judgeOf<Judge>(reader);
   const CommonLayout& common = judge.common();
   const std::size_t maxLength = reader.settings.maxLength;
@@ -118,18 +126,20 @@ template <bool pair, typename Judge>
   LineAnswers<pair> answers(reader);
   // Lines answered one at a time before the next look for a run.
   LookSchedule looks = reader.input.runLooks;
-  while (answers.fit != 0 && answers.messagesFit != 0 &&
-         static_cast<std::size_t>(end - next) >= windowSize) {
+  while (next <= lastStart) {
+    const std::size_t fit = answers.fit();
+    if (fit == 0) break;
     // A run of lines of the commonest shape, judged off their bytes alone.
-    if (looks.mayLook() && answers.fit >= commonRun && answers.messagesFit >= commonRun &&
+    if (looks.mayLook() && fit >= commonRun &&
         static_cast<std::size_t>(end - next) >= runBytes && runsFit) {
       if (const std::size_t lineSize = commonRunLineSize(next, common); lineSize != 0) {
         // Four lines of one line end, whose answers lie at a fixed place.
         const auto run = [&](auto crlf) {
           for (std::size_t i = 0; i < commonRun; ++i) {
-            answers.store(dayOfCommonText(next, common), next, common.size, 1, crlf);
+            answers.store(dayOfCommonText(next, common), next, common.size, 1, crlf, i);
             next += lineSize;
           }
+          answers.pass(commonRun);
         };
         if (pair && lineSize != common.size + 1) {
           run(std::true_type{});
@@ -141,12 +151,21 @@ template <bool pair, typename Judge>
       }
       looks.foundNone();
     }
-    looks.passOne();
+    // Then lines one at a time, up to the next look: counted down by one
+    // count alone, since each surely fits.
+    const std::size_t stretch = std::min<std::size_t>(fit, looks.linesBeforeLook());
+    std::size_t left = stretch;
     const auto take = [&](const WindowLine& line, std::size_t blocks) {
-      answers.store(line.day, next, line.size - line.crlf, blocks, line.crlf);
+      answers.store(line.day, next, line.size - line.crlf, blocks, line.crlf, stretch - left);
       next += line.size + 1;
     };
-    if (!takeLineInWindow(next, judge, maxLength, take)) break;
+    bool taken = false;
+    do {
+      taken = takeLineInWindow(next, judge, maxLength, take);
+    } while (taken && --left != 0 && next <= lastStart);
+    answers.pass(stretch - left);
+    looks.pass(stretch - left);
+    if (!taken) break;
   }
   reader.input.runLooks = looks;
   answers.finish();

@@ -200,20 +200,29 @@ TEST(ReadChunk, AnswersRunsOfTheCommonestLines) {
       {"07/04/1776\n", "186", ""},
       {"06/30/2024\n", "182", ""},
   };
-  // The lines three times over, so that runs start at every kind of line.
+  // The lines three times over, so that runs start at every kind of line;
+  // then forty no dates of another shape, read one at a time between ever
+  // rarer looks, more than the room for messages below holds; then the
+  // lines again.
   std::string input;
   Read expected;
   int number = 0;
-  for (int round = 0; round < 3; ++round) {
-    for (const auto& l : lines) {
-      input += l.line;
-      expected.answers += l.answer + "\n";
-      ++number;
-      if (l.answer.empty()) {
-        expected.messages += notADate(number, "\"" + l.line.substr(0, 10) + "\"", l.reason);
-        ++expected.rejected;
-      }
+  const auto add = [&](const auto& l) {
+    input += l.line;
+    expected.answers += l.answer + "\n";
+    ++number;
+    if (l.answer.empty()) {
+      expected.messages += notADate(number, "\"" + l.line.substr(0, 10) + "\"", l.reason);
+      ++expected.rejected;
     }
+  };
+  auto otherShape = lines[0];
+  otherShape.line = "02/30/-200\n";
+  otherShape.answer = "";
+  otherShape.reason = "February has 28 days";
+  for (int round = 0; round < 4; ++round) {
+    for (const auto& l : lines) add(l);
+    for (int i = 0; round == 2 && i < 40; ++i) add(otherShape);
   }
   ASSERT_EQ(readWhole(input), expected);
   // Room for one line at a time; for four to seven answers, so that runs
@@ -249,8 +258,8 @@ TEST(ReadChunk, AnswersRunsOfTheCommonestLines) {
   ReadSetup nineBytes;
   nineBytes.settings.maxLength = 9;
   nineBytes.settings.quiet = true;
-  EXPECT_EQ(readWhole(input, nineBytes), (Read{std::string(3 * std::size(lines), '\n'), "",
-                                              3 * std::size(lines)}));
+  const auto count = static_cast<std::size_t>(number);
+  EXPECT_EQ(readWhole(input, nineBytes), (Read{std::string(count, '\n'), "", count}));
 }
 
 TEST(ReadChunk, QuietCountsWithoutMessages) {
