@@ -573,8 +573,11 @@ inline std::int32_t dayOfThreeFields(const char* text, std::size_t length,
 // year's place is known from the text's length. -1 where the text is not
 // of that shape, and dayOfThreeFields must read it.
 // ("3/7/2023", m/d/Y at '/') -> 66; ("3/7/-23", ...) -> -1
-inline std::int32_t dayOfFieldsAroundYear(const char* text, std::size_t length,
-                                          const WindowMasks& masks, const ThreeFields& fields) {
+// Always inlined: the readings of records take it in their loops.
+[[gnu::always_inline]] inline std::int32_t dayOfFieldsAroundYear(const char* text,
+                                                                 std::size_t length,
+                                                                 const WindowMasks& masks,
+                                                                 const ThreeFields& fields) {
   const bool yearFirst = fields.order[0] == FormatPart::year;
   if ((!yearFirst && fields.order[2] != FormatPart::year) || length < 8 || length > 12) return -1;
   // Where the separators are: the two bytes that are no digit, and no other.
