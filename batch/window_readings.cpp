@@ -319,6 +319,30 @@ void finishRecordsInWindows(LineReader& reader, std::size_t answered, const char
   reader.output.answers.upTo(out);
 }
 
+// Records answered in stretches between two looks at the rooms: each
+// stretch as many as surely fit, answers and messages alike, counted down by
+// one count, with no test of the rooms at each record.
+struct Stretches {
+  std::size_t answered = 0;  // in the stretches before this one
+  std::size_t size = 0;      // of this one
+  std::size_t left = 0;      // of this one, still to answer; [0, size]
+
+  // Starts the next stretch once the last one is done (left == 0), where
+  // `fits` answers in all and `messagesFit` more messages surely fit; false
+  // where no record fits.
+  bool start(std::size_t fits, std::size_t messagesFit) {
+    answered += size;
+    size = left = std::min(fits - answered, messagesFit);
+    return size != 0;
+  }
+  // Records answered before the next one.
+  std::size_t before() const { return answered + size - left; }
+  // One more answered; false at the end of the stretch.
+  bool next() { return --left != 0; }
+  // Stops, in a stretch or after one; the records answered in all.
+  std::size_t stop() { return answered += size - left; }
+};
+
 // Answers the records that lie whole in windows of [next, end), the date in
 // a field, while they surely fit: each record found and its field located
 // off one window's masks. When `datesFirst`, each record that starts with a
@@ -340,25 +364,31 @@ template <bool csv, bool pair, typename Judge, bool datesFirst>
   const std::size_t fits =
       answersThatFit(reader, pair ? recordWindowSize + answerSlot : answerSlot);
   std::size_t messagesFit = messagesThatFit(reader);
-  std::size_t fit = fits;
-  while (fit != 0 && messagesFit != 0 && next <= last) {
-    if (datesFirst && hasShape(next, reader.plan.dateFieldShape)) break;
-    const RecordInWindow record =
-        recordInMasks<csv>(classifyRecord(next, delimiter, classes), next, wanted);
-    if (!record.found) {
-      reader.input.recordLooks.foundNone();
-      break;
-    }
-    if constexpr (pair) {
-      copyBlocks<recordWindowSize / blockSize>(out, next);  // the record, and bytes after it
-      out += record.size;
-    }
-    out = answerText<pair>(out, reader, judge, lineOfNext(reader, fits - fit), next + record.from,
-                     record.to - record.from, record.crlf, messagesFit);
-    next += record.lf + 1;
-    --fit;
+  Stretches stretches;
+  bool taken = true;
+  while (taken && stretches.start(fits, messagesFit)) {
+    do {
+      taken = next <= last && !(datesFirst && hasShape(next, reader.plan.dateFieldShape));
+      if (!taken) break;
+      const RecordInWindow record =
+          recordInMasks<csv>(classifyRecord(next, delimiter, classes), next, wanted);
+      if (!record.found) {
+        reader.input.recordLooks.foundNone();
+        taken = false;
+        break;
+      }
+      if constexpr (pair) {
+        copyBlocks<recordWindowSize / blockSize>(out, next);  // the record, and bytes after it
+        out += record.size;
+      }
+      out = answerText<pair>(out, reader, judge, lineOfNext(reader, stretches.before()),
+                             next + record.from, record.to - record.from, record.crlf,
+                             messagesFit);
+      next += record.lf + 1;
+    } while (stretches.next());
   }
-  finishRecordsInWindows(reader, fits - fit, out);
+  const std::size_t answered = stretches.stop();
+  finishRecordsInWindows(reader, answered, out);
   return next;
 }
 
@@ -377,30 +407,36 @@ template <bool csv, bool pair, typename Judge>
   const std::size_t fits =
       answersThatFit(reader, pair ? recordWindowSize + answerSlot : answerSlot);
   std::size_t messagesFit = messagesThatFit(reader);
-  std::size_t fit = fits;
   const LineShape shape = reader.plan.dateFieldShape;  // kept in registers
-  while (fit != 0 && messagesFit != 0 && next <= last && hasShape(next, shape)) {
-    const RecordInWindow record = findRecordAfterDate<csv>(next, delimiter, common);
-    if (!record.found) {
-      reader.input.recordLooks.foundNone();
-      break;
-    }
-    if constexpr (pair) {
-      // The record, and bytes after it.
-      copyBlocks<3>(out, next);
-      if (record.size > 3 * blockSize) copyBlocks<1>(out + 3 * blockSize, next + 3 * blockSize);
-      out += record.size;
-    }
-    const std::int32_t day = dayOfCommonText(next, common);  // [0, 366]
-    out = putAnswer<pair>(out, reader, day, record.crlf);
-    if (day == 0) {
-      rejectText(reader, lineOfNext(reader, fits - fit), next, common.size);
-      --messagesFit;
-    }
-    next += record.lf + 1;
-    --fit;
+  Stretches stretches;
+  bool taken = true;
+  while (taken && stretches.start(fits, messagesFit)) {
+    do {
+      taken = next <= last && hasShape(next, shape);
+      if (!taken) break;
+      const RecordInWindow record = findRecordAfterDate<csv>(next, delimiter, common);
+      if (!record.found) {
+        reader.input.recordLooks.foundNone();
+        taken = false;
+        break;
+      }
+      if constexpr (pair) {
+        // The record, and bytes after it.
+        copyBlocks<3>(out, next);
+        if (record.size > 3 * blockSize) copyBlocks<1>(out + 3 * blockSize, next + 3 * blockSize);
+        out += record.size;
+      }
+      const std::int32_t day = dayOfCommonText(next, common);  // [0, 366]
+      out = putAnswer<pair>(out, reader, day, record.crlf);
+      if (day == 0) {
+        rejectText(reader, lineOfNext(reader, stretches.before()), next, common.size);
+        --messagesFit;
+      }
+      next += record.lf + 1;
+    } while (stretches.next());
   }
-  finishRecordsInWindows(reader, fits - fit, out);
+  const std::size_t answered = stretches.stop();
+  finishRecordsInWindows(reader, answered, out);
   return next;
 }
 

@@ -458,10 +458,14 @@ struct SettingsCase {
   std::string messages;
 };
 
-// The messages for lines 1 to `lines`, each showing `shown` and `reason`.
-std::string onEachLine(std::uint64_t lines, const std::string& shown, const std::string& reason) {
+// The messages for lines 1 to `lines` (every one, or one in `every`), each
+// showing `shown` and `reason`.
+std::string onEachLine(std::uint64_t lines, const std::string& shown, const std::string& reason,
+                       std::uint64_t every = 1) {
   std::string messages;
-  for (std::uint64_t line = 1; line <= lines; ++line) messages += notADate(line, shown, reason);
+  for (std::uint64_t line = 1; line <= lines; line += every) {
+    messages += notADate(line, shown, reason);
+  }
   return messages;
 }
 
@@ -528,22 +532,35 @@ TEST(ReadChunk, JudgesTheDateInAField) {
       {"too few fields with quotes", csv3, "\"a,b\",c\n", "\n",
        notADate(1, "\"\\\"a,b\\\",c\"", "the record has no field 3, only 2")},
       // Records that begin with the commonest date shape, which only a
-      // delimiter that no such date holds lets a fast reading take.
-      {"a digit as the delimiter", fieldSettings(1, '9'), repeated("03/01/20999x\n", 10),
-       repeated("61\n", 10), ""},
-      {"a slash as the delimiter", fieldSettings(1, '/'), repeated("03/01/2000/x\n", 10),
-       repeated("\n", 10), onEachLine(10, "\"03\"", notTheForm)},
-      {"dates first that are none", csv1, repeated("02/29/2001,x\n", 10), repeated("\n", 10),
-       onEachLine(10, "\"02/29/2001\"", "2001 is not a leap year: February has 28 days")},
+      // delimiter that no such date holds lets a fast reading take; the no
+      // dates more than the little room below holds messages for.
+      {"a digit as the delimiter", fieldSettings(1, '9'), repeated("03/01/20999x\n", 40),
+       repeated("61\n", 40), ""},
+      {"a slash as the delimiter", fieldSettings(1, '/'), repeated("03/01/2000/x\n", 40),
+       repeated("\n", 40), onEachLine(40, "\"03\"", notTheForm)},
+      {"dates first that are none", csv1, repeated("02/29/2001,x\n", 40), repeated("\n", 40),
+       onEachLine(40, "\"02/29/2001\"", "2001 is not a leap year: February has 28 days")},
+      {"dates first, every other one none", csv1, repeated("02/29/2001,x\n12/31/2000,x\n", 20),
+       repeated("\n366\n", 20),
+       onEachLine(40, "\"02/29/2001\"", "2001 is not a leap year: February has 28 days", 2)},
   };
   std::string tail;
   for (int i = 0; i < 20; ++i) tail += "12/31/2000,\"Main St, 4\",2.50\n";
   for (const auto& c : cases) {
     ReadSetup setup;
     setup.settings = c.settings;
+    // Room for two messages at a time, and for a few answers.
+    ReadSetup fewMessages = setup;
+    fewMessages.messageRoom = 2 + messageSizeBesidesName;
+    ReadSetup fewAnswers = setup;
+    fewAnswers.answerRoom = 40;
     const Read expected = readOf(c.answers, c.messages);
     for (std::size_t i = 0; i <= c.input.size(); ++i) {
       ASSERT_EQ(readInPieces(c.input, {i}, setup), expected) << c.what << ", cut at " << i;
+      ASSERT_EQ(readInPieces(c.input, {i}, fewMessages), expected)
+          << c.what << ", cut at " << i << ", room for two messages";
+      ASSERT_EQ(readInPieces(c.input, {i}, fewAnswers), expected)
+          << c.what << ", cut at " << i << ", room for a few answers";
     }
     if (!c.input.ends_with('\n') || c.settings.delimiter != ',') continue;
     // Before and after records that the fast readings take.
@@ -675,9 +692,18 @@ TEST(ReadChunk, ReadsDatesUnderAFormat) {
   for (const auto& c : cases) {
     ReadSetup setup;
     setup.settings = c.settings;
+    // Room for two messages at a time, and for a few answers.
+    ReadSetup fewMessages = setup;
+    fewMessages.messageRoom = 2 + messageSizeBesidesName;
+    ReadSetup fewAnswers = setup;
+    fewAnswers.answerRoom = 40;
     const Read expected = readOf(c.answers, c.messages);
     for (std::size_t i = 0; i <= c.input.size(); ++i) {
       ASSERT_EQ(readInPieces(c.input, {i}, setup), expected) << c.what << ", cut at " << i;
+      ASSERT_EQ(readInPieces(c.input, {i}, fewMessages), expected)
+          << c.what << ", cut at " << i << ", room for two messages";
+      ASSERT_EQ(readInPieces(c.input, {i}, fewAnswers), expected)
+          << c.what << ", cut at " << i << ", room for a few answers";
     }
   }
 }
