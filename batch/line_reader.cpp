@@ -245,8 +245,8 @@ void answerRecord(LineReader& reader) {
   record = RecordState{};
 }
 
-// Where a stretch of a record's bytes ends.
-struct Stretch {
+// Where the bytes of a record taken at once end.
+struct TakenBytes {
   const char* end;  // right after the last byte taken
   bool ended;       // that byte was the LF that ends the record
 };
@@ -254,7 +254,7 @@ struct Stretch {
 // Takes bytes of the unfinished record from [next, end): its fields and
 // quotes byte by byte, the bytes between them in wide steps, each field's
 // text kept where it is judged, up to the LF that ends the record or the end.
-Stretch takeRecordBytes(LineReader& reader, const char* next, const char* const end) {
+TakenBytes takeRecordBytes(LineReader& reader, const char* next, const char* const end) {
   const ReadingPlan& plan = reader.plan;
   RecordState& record = reader.record;
   char* const text = reader.textRoom.get();
@@ -318,19 +318,19 @@ const char* readRecord(LineReader& reader, const char* next, const char* end) {
     }
     if (static_cast<std::size_t>(end - next) > room) end = next + room;
   }
-  const Stretch stretch = takeRecordBytes(reader, next, end);
-  const std::size_t size = static_cast<std::size_t>(stretch.end - next) - (stretch.ended ? 1 : 0);
+  const TakenBytes taken = takeRecordBytes(reader, next, end);
+  const std::size_t size = static_cast<std::size_t>(taken.end - next) - (taken.ended ? 1 : 0);
   if (size != 0) {
     if (reader.settings.pair) echo(reader, next, size);
     if (reader.plan.mode != Mode::wholeLine) takeHead(record, next, size);
     record.length += size;
     record.lastByte = next[size - 1];
   }
-  if (stretch.ended) {
+  if (taken.ended) {
     ++reader.counts.lines;
     answerRecord(reader);
   }
-  return stretch.end;
+  return taken.end;
 }
 
 // At the start of an input: settles whether it starts with a byte-order
