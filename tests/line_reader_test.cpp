@@ -458,6 +458,26 @@ struct SettingsCase {
   std::string messages;
 };
 
+// Reads a case's input cut once at every place, with room enough, with room
+// for two messages at a time and with room for a few answers: each read
+// gives the answers and messages the case expects.
+void expectAtEveryCut(const SettingsCase& c) {
+  ReadSetup setup;
+  setup.settings = c.settings;
+  ReadSetup fewMessages = setup;
+  fewMessages.messageRoom = 2 + messageSizeBesidesName;
+  ReadSetup fewAnswers = setup;
+  fewAnswers.answerRoom = 40;
+  const Read expected = readOf(c.answers, c.messages);
+  for (std::size_t i = 0; i <= c.input.size(); ++i) {
+    ASSERT_EQ(readInPieces(c.input, {i}, setup), expected) << c.what << ", cut at " << i;
+    ASSERT_EQ(readInPieces(c.input, {i}, fewMessages), expected)
+        << c.what << ", cut at " << i << ", room for two messages";
+    ASSERT_EQ(readInPieces(c.input, {i}, fewAnswers), expected)
+        << c.what << ", cut at " << i << ", room for a few answers";
+  }
+}
+
 // The messages for lines 1 to `lines` (every one, or one in `every`), each
 // showing `shown` and `reason`.
 std::string onEachLine(std::uint64_t lines, const std::string& shown, const std::string& reason,
@@ -547,23 +567,11 @@ TEST(ReadChunk, JudgesTheDateInAField) {
   std::string tail;
   for (int i = 0; i < 20; ++i) tail += "12/31/2000,\"Main St, 4\",2.50\n";
   for (const auto& c : cases) {
-    ReadSetup setup;
-    setup.settings = c.settings;
-    // Room for two messages at a time, and for a few answers.
-    ReadSetup fewMessages = setup;
-    fewMessages.messageRoom = 2 + messageSizeBesidesName;
-    ReadSetup fewAnswers = setup;
-    fewAnswers.answerRoom = 40;
-    const Read expected = readOf(c.answers, c.messages);
-    for (std::size_t i = 0; i <= c.input.size(); ++i) {
-      ASSERT_EQ(readInPieces(c.input, {i}, setup), expected) << c.what << ", cut at " << i;
-      ASSERT_EQ(readInPieces(c.input, {i}, fewMessages), expected)
-          << c.what << ", cut at " << i << ", room for two messages";
-      ASSERT_EQ(readInPieces(c.input, {i}, fewAnswers), expected)
-          << c.what << ", cut at " << i << ", room for a few answers";
-    }
+    ASSERT_NO_FATAL_FAILURE(expectAtEveryCut(c));
     if (!c.input.ends_with('\n') || c.settings.delimiter != ',') continue;
     // Before and after records that the fast readings take.
+    ReadSetup setup;
+    setup.settings = c.settings;
     const std::size_t tailLine = static_cast<std::size_t>(std::count(tail.begin(), tail.end(), '\n'));
     const auto answersOfTail = [&](std::size_t field) {
       std::string answers;
@@ -690,21 +698,7 @@ TEST(ReadChunk, ReadsDatesUnderAFormat) {
        "a;7.3.2023\nb;07.03.2023;c\n", "66\n66\n", ""},
   };
   for (const auto& c : cases) {
-    ReadSetup setup;
-    setup.settings = c.settings;
-    // Room for two messages at a time, and for a few answers.
-    ReadSetup fewMessages = setup;
-    fewMessages.messageRoom = 2 + messageSizeBesidesName;
-    ReadSetup fewAnswers = setup;
-    fewAnswers.answerRoom = 40;
-    const Read expected = readOf(c.answers, c.messages);
-    for (std::size_t i = 0; i <= c.input.size(); ++i) {
-      ASSERT_EQ(readInPieces(c.input, {i}, setup), expected) << c.what << ", cut at " << i;
-      ASSERT_EQ(readInPieces(c.input, {i}, fewMessages), expected)
-          << c.what << ", cut at " << i << ", room for two messages";
-      ASSERT_EQ(readInPieces(c.input, {i}, fewAnswers), expected)
-          << c.what << ", cut at " << i << ", room for a few answers";
-    }
+    ASSERT_NO_FATAL_FAILURE(expectAtEveryCut(c));
   }
 }
 

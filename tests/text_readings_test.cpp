@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -43,6 +44,15 @@ std::size_t commonLineSize(const char* block) {
   if (hasShape(block, dateTextLayout.lineShapes[0])) return 11;
   if (hasShape(block, dateTextLayout.lineShapes[1])) return 12;
   return 0;
+}
+
+// A block that begins with `line`, 'x' after it, and `byte` put at `at`.
+std::array<char, blockSize> blockWithByte(const std::string& line, std::size_t at, int byte) {
+  std::array<char, blockSize> block;
+  block.fill('x');
+  std::memcpy(block.data(), line.data(), line.size());
+  block[at] = static_cast<char>(byte);
+  return block;
 }
 
 // Two-character fields: every text 00 to 99, and a non-digit in each place.
@@ -165,10 +175,8 @@ TEST(TextReadings, CommonShapeTakesExactlyItsBytes) {
   for (const std::string line : {"03/01/2000\n", "03/01/2000\r\n"}) {
     for (unsigned at = 0; at < blockSize; ++at) {
       for (int byte = 0; byte < 256; ++byte) {
-        char block[blockSize];
-        std::memset(block, 'x', sizeof block);
-        std::memcpy(block, line.data(), line.size());
-        block[at] = static_cast<char>(byte);
+        const std::array<char, blockSize> bytes = blockWithByte(line, at, byte);
+        const char* const block = bytes.data();
         const bool digit = byte >= '0' && byte <= '9';
         std::size_t expected = line.size();  // the line, unless the byte breaks it
         if (at == 2 || at == 5) {
@@ -474,10 +482,8 @@ TEST(TextReadings, CommonTextOfAFormatGivesWhatDayOfTextAsGives) {
     const std::string shape = c.shape;
     for (std::size_t at = 0; at < blockSize; ++at) {
       for (int byte = 0; byte < 256; ++byte) {
-        char block[blockSize];
-        std::memset(block, 'x', sizeof block);
-        std::memcpy(block, line.data(), line.size());
-        block[at] = static_cast<char>(byte);
+        const std::array<char, blockSize> bytes = blockWithByte(line, at, byte);
+        const char* const block = bytes.data();
         const bool digit = byte >= '0' && byte <= '9';
         bool expected = true;
         if (at < shape.size()) {
