@@ -2,9 +2,14 @@
 # Runs the README's script for more than one machine (days-on-hosts.sh),
 # GNU parallel and all, through a real sshd on 127.0.0.1 with a port, a host
 # key, an authorized key and a configuration of its own in a temporary
-# directory: its answers must be those of one process, the copy of the
-# program it sends must be gone afterwards, and a host that cannot run the
-# program must fail the script, not read as a line that was no date.
+# directory, and Debian's default limits on logins (MaxStartups 10,
+# MaxSessions 10), from a client that has more job slots than those: its
+# answers must be those of one process, for lines and for a CSV file with a
+# header, no more logins than the limits may be under way at once, the copy
+# of the program it sends must be gone afterwards, and a host that cannot
+# run the program must fail the script, not read as a line that was no date.
+# Two runs at once on one machine keep apart: each run's copy has a
+# directory of its own.
 #
 #   bash tests/many_machines.sh README.md PROGRAM [EMULATOR...]
 #
@@ -37,10 +42,9 @@ cleanup() {
 trap cleanup EXIT
 
 # The remote side is this account on this machine: the program is copied
-# into its login directory, which must not hold one already.
+# into a directory of the run's own in its login directory.
 user=$(id -un)
 login=$(getent passwd "$user" | cut -d: -f6)
-[ ! -e "$login/ordivex-batch" ] || skip "$login/ordivex-batch exists; it would be replaced"
 
 ssh-keygen -q -t ed25519 -N '' -f "$work/host_key"
 ssh-keygen -q -t ed25519 -N '' -f "$work/user_key"
@@ -88,12 +92,31 @@ Host host1
 Host broken
   Port $((port + 1))
 EOF
-export PARALLEL_SSH="ssh -F $work/ssh_config"
+# Every login goes through a wrapper that counts the logins under way (each
+# one counts those it sees as it starts, its own among them) and keeps the
+# words it was given, where the names of the runs' directories are.
+mkdir "$work/live"
+cat >"$work/ssh" <<EOF
+#!/bin/sh
+touch "$work/live/\$\$"
+ls "$work/live" | wc -l >>"$work/logins"
+printf '%s\n' "\$*" >>"$work/ssh-words"
+ssh -F "$work/ssh_config" "\$@"
+status=\$?
+rm -f "$work/live/\$\$"
+exit \$status
+EOF
+chmod +x "$work/ssh"
+export PARALLEL_SSH=$work/ssh
 $PARALLEL_SSH host1 true || skip "no login through the test's sshd: $(tail -n 3 "$work/sshd.log")"
+: >"$work/logins"
 # GNU parallel keeps its own files under HOME, and asks once for a citation.
 export HOME=$work/home
 mkdir -p "$HOME/.parallel"
 touch "$HOME/.parallel/will-cite"
+# A client with more job slots than the sshd takes logins at once, whatever
+# the cores of this machine: the script must keep to fewer.
+export PARALLEL="-j 40"
 
 # The script as the README has it, saved beside the program.
 mkdir "$work/bin"
@@ -112,30 +135,50 @@ awk '/^## More than one machine$/ { on = 1; next } /^## / { on = 0 }
   "$readme" >"$work/bin/days-on-hosts.sh"
 [ -s "$work/bin/days-on-hosts.sh" ] || { echo "no days-on-hosts.sh in $readme"; exit 1; }
 
-# Dates, and lines that are no date, enough for a part on each job slot.
+# Dates, and lines that are no date, enough for a part on each job slot;
+# and a CSV file with a header that names the date's column.
 for i in $(seq 4000); do
   printf '%02d/%02d/%d\n' $((i % 12 + 1)) $((i % 28 + 1)) $((1000 + i))
   [ $((i % 97)) -ne 0 ] || printf 'no date %d\n' "$i"
 done >"$work/dates.txt"
-"${emulator[@]}" "$program" --quiet --pair "$work/dates.txt" >"$work/one-process.txt" || [ $? -eq 1 ]
+{ printf 'id,"date",store\r\n'
+  for i in $(seq 3000); do
+    printf '%d,%02d/%02d/%d,"Store %d, Main St"\r\n' "$i" $((i % 12 + 1)) $((i % 29 + 1)) $((1000 + i)) "$i"
+  done; } >"$work/sales.csv"
+one_process() { "${emulator[@]}" "$program" --quiet --pair "$@" || [ $? -eq 1 ]; }
+one_process "$work/dates.txt" >"$work/one-process.txt"
+one_process --csv --header -f date "$work/sales.csv" >"$work/one-process.csv"
 
 # This machine (":") and one host through sshd: two hosts that are one
-# account on one machine would share a login directory, and the first to
+# account on one machine would share the run's directory, and the first to
 # finish would take the program from under the other.
-status=0
-bash "$work/bin/days-on-hosts.sh" "$work/dates.txt" : host1 >"$work/hosts.txt" 2>"$work/hosts.err" ||
-  status=$?
-if [ "$status" -ne 0 ] || ! cmp -s "$work/hosts.txt" "$work/one-process.txt"; then
-  echo "days-on-hosts.sh on : and host1 (status $status) differs from one process:"
-  diff "$work/one-process.txt" "$work/hosts.txt" | head -5 || true
-  cat "$work/hosts.err"
+on_hosts() {  # on_hosts EXPECTED ARGUMENT...: the script's output must be EXPECTED
+  local expected=$1 status=0
+  shift
+  bash "$work/bin/days-on-hosts.sh" "$@" >"$work/hosts.txt" 2>"$work/hosts.err" || status=$?
+  if [ "$status" -ne 0 ] || ! cmp -s "$work/hosts.txt" "$expected"; then
+    echo "days-on-hosts.sh $* (status $status) differs from one process:"
+    diff "$expected" "$work/hosts.txt" | head -5 || true
+    cat "$work/hosts.err"
+    exit 1
+  fi
+}
+on_hosts "$work/one-process.txt" "$work/dates.txt" : host1
+on_hosts "$work/one-process.csv" "$work/sales.csv" : host1 -- --csv --header -f date
+most=$(sort -n "$work/logins" | tail -n 1)
+if [ "$most" -gt 10 ]; then
+  echo "days-on-hosts.sh had $most logins under way at once; sshd takes 10 (MaxStartups, MaxSessions)"
   exit 1
 fi
-if [ -e "$login/ordivex-batch" ]; then
-  echo "the copy sent to host1 is still in $login"
-  rm -f "$login/ordivex-batch"
-  exit 1
-fi
+sent=$(grep -o 'ordivex-batch\.[A-Za-z0-9]\{6\}' "$work/ssh-words" | sort -u)
+[ -n "$sent" ] || { echo "no copy of the program was sent to host1"; exit 1; }
+for dir in $sent; do
+  if [ -e "$login/$dir" ]; then
+    echo "the copy sent to host1 is still in $login/$dir"
+    rm -rf "${login:?}/$dir"
+    exit 1
+  fi
+done
 
 # A host where nothing runs: the script fails, and says so.
 status=0
@@ -146,4 +189,4 @@ if [ "$status" -ne 2 ] || ! grep -q "was not answered" "$work/broken.err"; then
   cat "$work/broken.err"
   exit 1
 fi
-echo "$(wc -l <"$work/hosts.txt") lines answered through sshd as by one process; a host that cannot run the program fails the script"
+echo "lines and a CSV file answered through sshd as by one process, no more than $most logins at once; a host that cannot run the program fails the script"
