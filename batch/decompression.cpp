@@ -84,6 +84,22 @@ bool canDecompress(Compression compression) {
   return false;
 }
 
+std::string decodersText() {
+  std::string text = "gzip: ";
+#if defined(ORDIVEX_WITH_ZLIB)
+  text += std::string("yes (zlib ") + zlibVersion() + ")";
+#else
+  text += "no";
+#endif
+  text += "; zstd: ";
+#if defined(ORDIVEX_WITH_ZSTD)
+  text += std::string("yes (libzstd ") + ZSTD_versionString() + ")";
+#else
+  text += "no";
+#endif
+  return text;
+}
+
 bool startDecompression(Decompression& state, Compression compression) {
   state.compression = compression;
   state.atEnd = false;

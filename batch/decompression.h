@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 enum class Compression : std::uint8_t {
@@ -33,6 +34,10 @@ std::string_view nameOf(Compression compression);
 // Whether this build reads the compression itself (gzip and zstd, where it
 // was built with zlib and libzstd).
 bool canDecompress(Compression compression);
+
+// The decoders this build has, as --version names them:
+// "gzip: yes (zlib 1.2.13); zstd: no"
+std::string decodersText();
 
 struct z_stream_s;   // zlib's z_stream
 struct ZSTD_DCtx_s;  // libzstd's ZSTD_DStream

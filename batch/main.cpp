@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "decompression.h"
@@ -419,11 +420,9 @@ int main(int argc, char* argv[]) {
     case Action::help:
       printAndExit(run, helpText);
     case Action::version: {
-      const std::string_view number = versionText;
-      char version[versionPrefix.size() + sizeof versionText];
-      char* end = put(put(version, versionPrefix), number);
-      *end++ = '\n';
-      printAndExit(run, {version, static_cast<std::size_t>(end - version)});
+      const std::string version =
+          std::string(versionPrefix) + versionText + "\n" + decodersText() + "\n";
+      printAndExit(run, version);
     }
     case Action::usageError:
       return 2;

@@ -752,9 +752,10 @@ TEST(BatchCommandLine, ReadsCompressedInputAsItStreams) {
        "ordivex-batch ...",
        2},
   };
+  std::string unread;  // the cases whose decoder this build lacks
   for (const auto& c : cases) {
     if (!c.needs) {
-      std::cout << "built without the library for " << c.name << ": its case skipped\n";
+      unread += std::string(unread.empty() ? "" : ", ") + c.name;
       continue;
     }
     const std::string path = fixture(c.name);
@@ -778,6 +779,10 @@ TEST(BatchCommandLine, ReadsCompressedInputAsItStreams) {
     EXPECT_EQ(o.out, c.answers) << what;
     EXPECT_EQ(o.err, err) << what;
     EXPECT_EQ(o.status, c.status) << what;
+  }
+  if (!unread.empty()) {
+    GTEST_SKIP() << "built without zlib or libzstd (Debian zlib1g-dev, libzstd-dev): " << unread
+                 << " not read";
   }
 }
 

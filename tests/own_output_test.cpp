@@ -57,10 +57,27 @@ TEST(OwnOutput, HelpListsEveryOptionInOneColumn) {
 }
 
 // The version as GNU tools write it: the program, its package and the
-// version, the version after the last space.
+// version, the version after the last space; then the decoders of
+// compressed input that the build has, as curl -V names its features.
 TEST(OwnOutput, VersionInTheFormOfGnuTools) {
   const Outcome o = runBatch({"--version"});
-  EXPECT_EQ(o.out, "ordivex-batch (ordivex) 1.1.0\n");
+  const std::string first = "ordivex-batch (ordivex) 1.1.0\n";
+  ASSERT_TRUE(o.out.starts_with(first)) << o.out;
+  const std::string decoders = o.out.substr(first.size());
+  const std::size_t zstd = decoders.find("; zstd: ");
+  ASSERT_NE(zstd, std::string::npos) << decoders;
+  const std::string gzip = decoders.substr(0, zstd);
+  const std::string rest = decoders.substr(zstd + 2);
+  if (ORDIVEX_READS_GZIP) {
+    EXPECT_TRUE(gzip.starts_with("gzip: yes (zlib 1.") && gzip.ends_with(")")) << gzip;
+  } else {
+    EXPECT_EQ(gzip, "gzip: no");
+  }
+  if (ORDIVEX_READS_ZSTD) {
+    EXPECT_TRUE(rest.starts_with("zstd: yes (libzstd 1.") && rest.ends_with(")\n")) << rest;
+  } else {
+    EXPECT_EQ(rest, "zstd: no\n");
+  }
   EXPECT_EQ(o.status, 0);
 }
 
