@@ -56,10 +56,17 @@ years too, and there is no year 0.]=])
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
 # Its shlibs file tells dpkg-shlibdeps what a program linked to it depends
-# on; the trigger runs ldconfig once the package is unpacked.
+# on; the trigger runs ldconfig once the package is unpacked or removed.
+# CPack would also write postinst and postrm scripts that call ldconfig,
+# unless the control files name scripts of those names; a postrm would keep
+# the package in dpkg's config-files state after apt remove, so the two are
+# named here and left out: no such files exist, and cpack notes them as
+# missing.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/libordivex1/triggers)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/libordivex1/triggers
+  ${PROJECT_SOURCE_DIR}/packaging/libordivex1/no-scripts/postinst
+  ${PROJECT_SOURCE_DIR}/packaging/libordivex1/no-scripts/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENT_LIBRARY_DESCRIPTION [=[day of the year of dates in a Julian calendar (library)
 libordivex gives the day of the year of a date text, why a text is no date,

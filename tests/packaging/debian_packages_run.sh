@@ -71,6 +71,21 @@ dpkg-deb --ctrl-tarfile "$debs/libordivex1_${version}_$arch.deb" | tar -xO ./shl
 grep -qx "libordivex 1 libordivex1 (>= $version)" "$work/shlibs" ||
   fail "libordivex1's shlibs file says: $(cat "$work/shlibs")"
 
+# The library's package runs ldconfig by its trigger alone, and removing it
+# leaves nothing: a maintainer script would keep it in dpkg's config-files
+# state after apt remove. Tried in a dpkg database of the test's own.
+dpkg-deb --ctrl-tarfile "$debs/libordivex1_${version}_$arch.deb" | tar -xO ./triggers |
+  grep -qx 'activate-noawait ldconfig' || fail "libordivex1 does not trigger ldconfig"
+db=$work/dpkg-root
+mkdir -p "$db/var/lib/dpkg/info" "$db/var/lib/dpkg/updates"
+: >"$db/var/lib/dpkg/status"
+private_dpkg() { dpkg --root="$db" --force-not-root --force-depends --force-script-chrootless "$@"; }
+private_dpkg -i "$debs/libordivex1_${version}_$arch.deb" >"$work/dpkg.log" 2>&1 &&
+  private_dpkg -r libordivex1 >>"$work/dpkg.log" 2>&1 ||
+  fail "libordivex1 could not be installed and removed: $(tail -n 3 "$work/dpkg.log")"
+left=$(dpkg-query --root="$db" -W -f '${db:Status-Abbrev}' libordivex1 2>/dev/null || true)
+[ -z "$left" ] || fail "libordivex1 is left in the state '$left' after dpkg -r"
+
 # The changelog's last entry is this version, and the man pages are
 # compressed as the changelog is.
 entry=$(gzip -dc "$work/root/usr/share/doc/ordivex/changelog.Debian.gz" | head -n 1)
