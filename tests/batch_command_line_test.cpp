@@ -277,8 +277,8 @@ TEST(BatchCommandLine, AnswersLargeInputsInOrder) {
     input += c.line + "\n"s;
     out.push_back(c.answer);
     if (*c.answer == '\0') {
-      const std::string message = notADate("standard input", static_cast<int>(i) + 1,
-                                           "\""s + c.line + "\"", c.reason);
+      const std::string message =
+          notADate("standard input", i + 1, "\""s + c.line + "\"", c.reason);
       err.push_back(message.substr(0, message.size() - 1));
     }
   }

@@ -206,7 +206,7 @@ TEST(ReadChunk, AnswersRunsOfTheCommonestLines) {
   // lines again.
   std::string input;
   Read expected;
-  int number = 0;
+  std::uint64_t number = 0;
   const auto add = [&](const auto& l) {
     input += l.line;
     expected.answers += l.answer + "\n";
@@ -355,7 +355,7 @@ TEST(ReadChunk, PairsEachLineWithItsAnswer) {
     setup.settings.maxLength = c.maxLength;
     const Read whole = readWhole(mixedInput, setup);
     ASSERT_EQ(whole.answers, expected) << "padded " << c.pad << ", at most " << c.maxLength;
-    for (const std::size_t room : {0, 1, 2, 5, 9, 10, 11, 12, 17, 64 * 1024}) {
+    for (const std::size_t room : {0u, 1u, 2u, 5u, 9u, 10u, 11u, 12u, 17u, 64u * 1024}) {
       ReadSetup cramped = setup;
       cramped.answerRoom = room;
       cramped.messageRoom = room;

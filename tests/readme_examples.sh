@@ -42,6 +42,12 @@ if [ $# -gt 0 ]; then
   programs=$work/emulated
 fi
 
+# Each section named is there: one renamed would leave its examples untested.
+IFS='|' read -ra wanted <<<"$names"
+for name in "${wanted[@]}"; do
+  grep -qx "## $name" "$readme" || { echo "no section \"## $name\" in $readme" >&2; exit 1; }
+done
+
 # The sections, each from its heading up to the next section that is none
 # of them.
 sections=$(awk -v names="^## ($names)\$" '$0 ~ names { on = 1; next } /^## / { on = 0 } on' "$readme")

@@ -356,7 +356,8 @@ std::optional<Outcome> runWithFailingCalls(const char* program,
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
   for (const FailingCall& call : failing) {
-    const auto fail = static_cast<std::uint32_t>(SECCOMP_RET_ERRNO | (call.error & SECCOMP_RET_DATA));
+    const std::uint32_t fail =
+        SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(call.error) & SECCOMP_RET_DATA);
     filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
     if (call.firstArgument < 0) {
       filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call.number), 0, 1));
