@@ -56,6 +56,13 @@ std::size_t roomNeeded(const LineReader& reader) {
   return answerReserve(reader) + 1 + byteOrderMarkSize + 1;
 }
 
+// The most one message about a record of an input whose shown name has
+// `nameSize` bytes takes.
+std::size_t messageSlot(const ReaderSettings& settings, std::size_t nameSize) {
+  return nameSize + messageSizeBesidesName +
+         (settings.format != nullptr ? 2 * longestShownFormat : 0);
+}
+
 // Decides what the settings mean for the input at hand, whose header names
 // the column (input.column) where a column is named.
 void makePlan(LineReader& reader) {
@@ -78,8 +85,7 @@ void makePlan(LineReader& reader) {
     plan.common = plan.format.common;
   }
   plan.dateFieldShape = commonFieldShape(plan.common, settings.delimiter);
-  plan.messageSlot =
-      reader.input.name.size() + messageSizeBesidesName + 2 * settings.shownFormat.size();
+  plan.messageSlot = messageSlot(settings, reader.input.name.size());
   plan.headerAnswer = headerAnswerSize(settings);
   plan.windowReading = windowReadingFor(reader);
 }
@@ -377,10 +383,8 @@ bool reserveRoom(LineReader& reader, std::size_t longestName, std::size_t answer
   const std::size_t pairRoom = std::max(answerSlot, headerAnswer) + 2 + byteOrderMarkSize;
   const std::size_t answerCapacity =
       answerRoom + std::max(pairRoom, holds ? heldHeaderRoom + headerAnswer : 0);
-  const std::size_t messageSlot =
-      longestName + messageSizeBesidesName + 2 * settings.shownFormat.size();
   if (text == nullptr || (holds && held == nullptr) ||
-      !reserveOutput(output, answerCapacity, messageRoom + messageSlot)) {
+      !reserveOutput(output, answerCapacity, messageRoom + messageSlot(settings, longestName))) {
     return false;
   }
   reader.textRoom = std::move(text);

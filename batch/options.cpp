@@ -143,7 +143,7 @@ bool readFormat(CommandLine& line, std::string_view value) {
                              {fault, static_cast<std::size_t>(end - fault)}});
   }
   line.settings.format = &line.format;
-  const char* const end = putShownName(line.shownFormat, value);
+  const char* const end = putShownFormat(line.shownFormat, value);
   line.settings.shownFormat = {line.shownFormat, static_cast<std::size_t>(end - line.shownFormat)};
   return true;
 }

@@ -696,6 +696,8 @@ TEST(ReadChunk, ReadsDatesUnderAFormat) {
        notADate(3, "\"2023-13-01\"", "there is no month 13")},
       {"the second field", under(european, "%d.%m.%Y", fieldSettings(2, ';')),
        "a;7.3.2023\nb;07.03.2023;c\n", "66\n66\n", ""},
+      {"an empty field", under(european, "%d.%m.%Y", fieldSettings(2, ';')), "a;\n", "\n",
+       notADate(1, "\"\"", emptyField)},
   };
   for (const auto& c : cases) {
     ASSERT_NO_FATAL_FAILURE(expectAtEveryCut(c));

@@ -123,6 +123,18 @@ TEST(OwnOutput, TellsWhatIsWrongWithAnOption) {
       {{"-i", "%Y-%m-%d %Y"}, "invalid format '%Y-%m-%d %Y': %Y names the year a second time"},
       {{"-i", "%d %Y-%m-%d"}, "invalid format '%d %Y-%m-%d': %d names the day a second time"},
       {{"-i", "%Y-%m-%d%"}, "invalid format '%Y-%m-%d%': a lone % at its end"},
+      {{"-i", "%d\n%m\n%Y"},
+       "invalid format '%d\\x0a%m\\x0a%Y': a line feed or carriage return: a date lies "
+       "within one line"},
+      {{"-i", "%Y-%m-%d\r"},
+       "invalid format '%Y-%m-%d\\x0d': a line feed or carriage return: a date lies within one "
+       "line"},
+      {{"-i", "%d-%m1%Y"},
+       "invalid format '%d-%m1%Y': the digit after %m would be read as part of it: no date "
+       "matches"},
+      {{"-i", "%Y0%m%d"},
+       "invalid format '%Y0%m%d': the digit after %Y would be read as part of it: no date "
+       "matches"},
       {{"-i", "%Y-%m-%d\x1b%\x1b"},
        "invalid format '%Y-%m-%d\\x1b%\\x1b': %\\x1b is not one of %Y %m %b %B %d %%"},
       {{"-i", "%Y%m%d" + std::string(251, '.')},
