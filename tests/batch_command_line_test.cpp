@@ -623,6 +623,10 @@ TEST(BatchCommandLine, TakesOptionsAsGnuToolsDo) {
       {{"--header", "--csv", "--pad"}, "day\n001\n", 0},
       {{"-f2", "-d,", "--", file}, "61\n", 0},
       {{"-d", "\"", "-f", "2", quoteDelimited}, "61\n", 0},  // a quote is a byte without --csv
+      // Without --header no name is written, so a delimiter in "day" will do.
+      {{"-d", "y", "-f", "2"}, "\n\n", 1},
+      {{"-d", "d", "-f", "2", "--csv"}, "\n\n", 1},
+      {{"-d", "a", "-f", "2", "-p"}, "x,12/31/2000a\n01/01/2000,ya\n", 1},
   };
   for (const auto& c : cases) {
     const Outcome o = runBatch(c.args, input);
@@ -684,10 +688,19 @@ TEST(BatchCommandLine, AddsTheDayOfANamedColumnOfASpreadsheetExport) {
   // Without -i a date is read as ordivex reads it.
   const Outcome plain = runBatch({"--csv", "--header", "-q", "-f", "1", sheet});
   EXPECT_EQ(plain.out, "day\n\n359\n\n\n");  // 12/25/2023 alone has two-digit fields
-  // A name that CSV must quote.
-  const Outcome quoted =
-      runBatch({"--csv", "--header", "-qf", "1", "--name", "day, \"of year\""}, "date\n");
-  EXPECT_EQ(quoted.out, "\"day, \"\"of year\"\"\"\n");
+  // Names that CSV must quote: for the delimiter, for a quote alone, for a CR.
+  const struct {
+    std::string name;
+    std::string written;
+  } names[] = {
+      {"day, \"of year\"", "\"day, \"\"of year\"\"\""},
+      {"day \"of year\"", "\"day \"\"of year\"\"\""},
+      {"day\r", "\"day\r\""},
+  };
+  for (const auto& n : names) {
+    const Outcome quoted = runBatch({"--csv", "--header", "-qf", "1", "--name", n.name}, "date\n");
+    EXPECT_EQ(quoted.out, n.written + "\n") << n.name;
+  }
 }
 
 // Each input's header gives the column's place; an input whose header has

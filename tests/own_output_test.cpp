@@ -98,6 +98,7 @@ TEST(OwnOutput, TellsWhatIsWrongWithAnOption) {
       {{"--pair=1"}, "option '--pair' doesn't allow an argument"},
       {{"--head=no"}, "option '--header' doesn't allow an argument"},
       {{"--quiet=x"}, "option '--quiet' doesn't allow an argument"},
+      {{"--csv=x"}, "option '--csv' doesn't allow an argument"},
       {{"--field"}, "option '--field' requires an argument"},
       {{"-f"}, "option requires an argument -- 'f'"},
       {{"-qd"}, "option requires an argument -- 'd'"},
@@ -109,6 +110,11 @@ TEST(OwnOutput, TellsWhatIsWrongWithAnOption) {
       {{"--header", "--name", "day\tof year"},
        "the answer's name 'day\\x09of year' cannot hold the delimiter, a line feed or a "
        "carriage return"},
+      {{"--header", "--name", "day\r"},
+       "the answer's name 'day\\x0d' cannot hold the delimiter, a line feed or a carriage "
+       "return"},
+      {{"--header", "-d", "a"},
+       "the answer's name 'day' cannot hold the delimiter, a line feed or a carriage return"},
       {{"-i", "%d/%m/%y"},
        "invalid format '%d/%m/%y': %y is a year of two digits, whose century is unsaid; use %Y"},
       {{"-i", "%d.%m.%Y %H"}, "invalid format '%d.%m.%Y %H': %H is not one of %Y %m %b %B %d %%"},
