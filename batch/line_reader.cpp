@@ -20,14 +20,15 @@ constexpr std::size_t heldHeaderRoom = longestHeldHeader + 2;
 
 // ---- What the settings mean ----
 
-// Whether the header is held back, in pair mode, until it names the column.
-bool holdsHeader(const LineReader& reader) {
-  return reader.settings.pair && !reader.settings.column.empty();
-}
-
 // Whether the header being read is searched for the column's name.
 bool namesColumn(const LineReader& reader) {
   return reader.input.header == HeaderState::next && reader.plan.field == 0;
+}
+
+// Whether the header being read is held back, in pair mode, until it names
+// the column; from there on it is passed on as it comes.
+bool holdingHeader(const LineReader& reader) {
+  return reader.settings.pair && namesColumn(reader);
 }
 
 // The most the header's answer takes: in pair mode the delimiter, then the
@@ -50,9 +51,7 @@ std::size_t answerReserve(const LineReader& reader) {
 // for all of it and its answer.
 std::size_t roomNeeded(const LineReader& reader) {
   if (!reader.settings.pair) return answerReserve(reader);
-  if (holdsHeader(reader) && reader.input.header == HeaderState::next) {
-    return heldHeaderRoom + reader.plan.headerAnswer;
-  }
+  if (holdingHeader(reader)) return heldHeaderRoom + reader.plan.headerAnswer;
   return answerReserve(reader) + 1 + byteOrderMarkSize + 1;
 }
 
@@ -95,7 +94,7 @@ void makePlan(LineReader& reader) {
 // Passes on bytes of a record, or of the byte-order mark before it: to the
 // answers, or to the header held back.
 void passOn(LineReader& reader, std::string_view bytes) {
-  if (holdsHeader(reader) && reader.input.header == HeaderState::next) {
+  if (holdingHeader(reader)) {
     put(reader.heldHeader.get() + reader.input.heldHeaderSize, bytes);
     reader.input.heldHeaderSize += bytes.size();
   } else {
@@ -120,7 +119,7 @@ void echo(LineReader& reader, const char* bytes, std::size_t size) {
 
 // How many more bytes of the record may be passed on now.
 std::size_t roomToPassOn(const LineReader& reader) {
-  if (holdsHeader(reader) && reader.input.header == HeaderState::next) {
+  if (holdingHeader(reader)) {
     // One byte more than the longest header tells that it is longer, and a
     // CR held back may come on top: the room holds both.
     return longestHeldHeader + 1 - reader.input.heldHeaderSize;
@@ -173,6 +172,15 @@ void settleHeaderField(LineReader& reader) {
   record.overlong = false;
 }
 
+// The header searched for a column's name has named it: what the settings
+// mean is decided now, and in pair mode the header held back so far is
+// passed on, and the rest of it as it comes.
+void settleColumn(LineReader& reader) {
+  const bool held = holdingHeader(reader);
+  makePlan(reader);
+  if (held) passOnHeld(reader);
+}
+
 // Answers the header that has come to its end, once it has named the column
 // where one is asked for; else the input is read no more.
 void answerHeader(LineReader& reader, bool droppedCr) {
@@ -183,18 +191,12 @@ void answerHeader(LineReader& reader, bool droppedCr) {
       reader.input.fault = InputFault::noColumn;
       return;
     }
-    makePlan(reader);
+    settleColumn(reader);
   }
   reader.input.header = HeaderState::none;
   ++reader.counts.records;
   char* out = reader.output.answers.end();
-  if (settings.pair) {
-    if (holdsHeader(reader)) {
-      passOnHeld(reader);
-      out = reader.output.answers.end();
-    }
-    *out++ = settings.delimiter;
-  }
+  if (settings.pair) *out++ = settings.delimiter;
   out = put(out, settings.answerName);
   if (settings.pair && droppedCr) *out++ = '\r';
   *out++ = '\n';
@@ -208,6 +210,8 @@ void answerRecord(LineReader& reader) {
   const std::uint64_t wanted = reader.plan.field;
   const bool openQuotes = record.quoting == Quoting::quoted;  // only at the end of the input
   const bool droppedCr = record.lastByte == '\r';
+  // Inside quotes a CR is a byte of the field, and of the record passed on.
+  if (droppedCr && openQuotes && reader.settings.pair) passOn(reader, "\r");
   if (droppedCr && !openQuotes && (record.fieldNumber == wanted || namesColumn(reader))) {
     // The CR was the last byte of the text: outside quotes, a record ends
     // only right after its last field.
@@ -229,7 +233,7 @@ void answerRecord(LineReader& reader) {
   if (openQuotes || record.fieldNumber < wanted) {
     out = answer(out, 0);
     const std::string_view head(record.head, record.headSize);
-    reject(reader, record.firstLine, head, record.length - droppedCr,
+    reject(reader, record.firstLine, head, record.length - (droppedCr && !openQuotes),
            openQuotes ? Why::openQuotes : Why::noField, record.fieldNumber);
   } else if (record.textLength > reader.settings.maxLength) {
     out = answer(out, 0);
@@ -335,6 +339,10 @@ const char* readRecord(LineReader& reader, const char* next, const char* end) {
   if (taken.ended) {
     ++reader.counts.lines;
     answerRecord(reader);
+  } else if (namesColumn(reader) && reader.input.column != 0) {
+    // The header named the column before its end: the rest of it is read
+    // as any other header is.
+    settleColumn(reader);
   }
   return taken.end;
 }
@@ -441,15 +449,11 @@ void readEnd(LineReader& reader) {
   if (reader.record.length > 0 && reader.input.fault == InputFault::none) answerRecord(reader);
   // A byte-order mark held back with a header that never came goes out as
   // it would have without a column's name.
-  if (holdsHeader(reader) && reader.input.header == HeaderState::next &&
-      reader.input.fault == InputFault::none) {
-    passOnHeld(reader);
-  }
+  if (holdingHeader(reader) && reader.input.fault == InputFault::none) passOnHeld(reader);
 }
 
 void dropRecord(LineReader& reader) {
-  if (reader.settings.pair && reader.record.length > 0 &&
-      !(holdsHeader(reader) && reader.input.header == HeaderState::next)) {
+  if (reader.settings.pair && reader.record.length > 0 && !holdingHeader(reader)) {
     reader.output.answers.upTo(put(reader.output.answers.end(), "\n"));
   }
   reader.record = RecordState{};

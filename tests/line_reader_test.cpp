@@ -511,6 +511,8 @@ TEST(ReadChunk, JudgesTheDateInAField) {
   const ReaderSettings comma1 = fieldSettings(1, ',');
   const ReaderSettings comma2 = fieldSettings(2, ',');
   const ReaderSettings csv1 = fieldSettings(1, ',', true);
+  ReaderSettings csv1Paired = csv1;
+  csv1Paired.pair = true;
   const ReaderSettings csv2 = fieldSettings(2, ',', true);
   const ReaderSettings csv3 = fieldSettings(3, ',', true);
   const ReaderSettings semicolon2 = fieldSettings(2, ';', true);
@@ -541,7 +543,9 @@ TEST(ReadChunk, JudgesTheDateInAField) {
       {"quotes open at the end", csv2, "03/01/2000,\"abc\nde", "\n",
        notADate(1, "\"03/01/2000,\\\"abc\\x0ade\"", quotesOpen)},
       {"quotes open at the end, after a CR", csv1, "03/01/2000,\"a\r", "\n",
-       notADate(1, "\"03/01/2000,\\\"a\"", quotesOpen)},
+       notADate(1, "\"03/01/2000,\\\"a\\r\"", quotesOpen)},
+      {"and paired: the CR inside them is passed on", csv1Paired, "03/01/2000,\"a\r",
+       "03/01/2000,\"a\r,\n", notADate(1, "\"03/01/2000,\\\"a\\r\"", quotesOpen)},
       {"a quote inside an unquoted field is a byte", csv2, "5\" tall,03/01/2000\n", "61\n", ""},
       {"bytes after closing quotes", csv1, "\"03/01/2000\"x,1\n", "\n",
        notADate(1, "\"03/01/2000x\"", yearNotDigits)},
@@ -609,6 +613,8 @@ TEST(ReadChunk, TakesAHeaderAndAByteOrderMark) {
        ""},
       {"a CSV header over two lines", csvHeader, "\"the\ndate\",x\n03/01/2000,y\n",
        "\"the\ndate\",x,day\n03/01/2000,y,61\n", ""},
+      {"a CSV header whose quotes the end leaves open after a CR", csvHeader, "\"x\r",
+       "\"x\r,day\n", ""},
       {"a header alone", header, "03/01/2000", "day\n", ""},
       {"no header in an empty input", header, "", "", ""},
       {"a byte-order mark", {}, bom + "03/01/2000\n", "61\n", ""},
@@ -853,6 +859,37 @@ TEST(ReadChunk, FindsTheColumnNamedInTheHeader) {
   const Read tooWide = readWhole("a" + wide + "b,c,03/01/2000\n", setup);
   EXPECT_EQ(tooWide.answers.size(), 0u);
   EXPECT_EQ(tooWide.fault, InputFault::headerTooLong);
+  // Long fields of a header: the bound holds only until the column is
+  // named, and a field longer than a text may be is no name, even where its
+  // first bytes, kept for a message, are the name.
+  const std::string after = ",x," + std::string(200000, 'a') + "\r\n";
+  const std::string longest(131073, 'a');
+  ReaderSettings longName = named;
+  longName.column = std::string_view(longest).substr(0, 64);
+  const struct {
+    const char* what;
+    ReaderSettings settings;
+    std::string header;
+    std::string row;
+    std::string answers;
+  } longFields[] = {
+      {"named first, then far more than the bound", paired, "date" + after, "03/01/2000,b\n",
+       "date" + after.substr(0, after.size() - 2) + ",day\r\n03/01/2000,b,61\n"},
+      {"after a field longer than a text", named, longest + ",date\n", "b,03/01/2000\n",
+       "day\n61\n"},
+      {"after a field whose head is the name", longName,
+       longest + "," + longest.substr(0, 64) + "\n", "b,03/01/2000\n", "day\n61\n"},
+  };
+  for (const auto& c : longFields) {
+    setup.settings = c.settings;
+    const std::string input = c.header + c.row;
+    for (const std::size_t cut : {std::size_t{1}, std::size_t{5}, std::size_t{70000}}) {
+      const Read read = readInPieces(input, {cut}, setup);
+      EXPECT_TRUE(read.answers == c.answers) << c.what << ", cut at " << cut << ": "
+                                             << read.answers.size() << " bytes answered";
+      EXPECT_EQ(read.fault, InputFault::none) << c.what;
+    }
+  }
 }
 
 // The fast readings of fields give what the slow reading gives, on every
