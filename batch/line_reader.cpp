@@ -127,6 +127,14 @@ std::size_t roomToPassOn(const LineReader& reader) {
   return reader.output.answers.left() - (answerReserve(reader) + 1);  // >= 1: not full
 }
 
+// How many bytes of the unfinished record are passed on to the answers: in
+// pair mode all it has but a CR held back, unless the header holds them.
+std::uint64_t passedOn(const LineReader& reader) {
+  const RecordState& record = reader.record;
+  if (!reader.settings.pair || record.length == 0 || holdingHeader(reader)) return 0;
+  return record.length - (record.lastByte == '\r');
+}
+
 // ---- The slow reading: a record of any length, in pieces ----
 
 // Adds bytes of the text judged. A text that outgrows `limit` + 1 bytes
@@ -452,9 +460,25 @@ void readEnd(LineReader& reader) {
   if (holdingHeader(reader) && reader.input.fault == InputFault::none) passOnHeld(reader);
 }
 
-void dropRecord(LineReader& reader) {
-  if (reader.settings.pair && reader.record.length > 0 && !holdingHeader(reader)) {
-    reader.output.answers.upTo(put(reader.output.answers.end(), "\n"));
+std::size_t answersBeforeRecord(const LineReader& reader) {
+  const Room& answers = reader.output.answers;
+  const std::uint64_t passed = passedOn(reader);
+  return passed <= answers.size ? answers.size - passed : answers.size;
+}
+
+DroppedRecord dropRecord(LineReader& reader) {
+  RecordState& record = reader.record;
+  DroppedRecord dropped;
+  if (record.length > 0) {
+    dropped.line = record.firstLine;
+    // Its bytes passed on are taken back while the room holds them all;
+    // once some are out, the output ends where the record was cut.
+    const std::uint64_t passed = passedOn(reader);
+    Room& answers = reader.output.answers;
+    dropped.inPart = passed > answers.size;
+    if (!dropped.inPart) answers.size -= passed;
   }
-  reader.record = RecordState{};
+  reader.input.heldHeaderSize = 0;
+  record = RecordState{};
+  return dropped;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -130,23 +131,35 @@ bool inputIsReady(int fd) {
   std::_Exit(2);
 }
 
-// Sends out the answers, then the messages gathered so far.
-void flushOutput(Run& run) {
+// Sends out the first `answerBytes` bytes of the answers, then the
+// messages gathered so far.
+void flushOutput(Run& run, std::size_t answerBytes) {
   OutputRoom& output = run.reader.output;
-  if (!writeAll(STDOUT_FILENO, output.answers.written())) failWrite(run, errno);
-  output.answers.clear();
+  if (!writeAll(STDOUT_FILENO, output.answers.written().substr(0, answerBytes))) {
+    failWrite(run, errno);
+  }
+  output.answers.forget(answerBytes);
   writeAll(STDERR_FILENO, output.messages.written());
   output.messages.clear();
 }
 
+// Sends out the answers, then the messages gathered so far.
+void flushOutput(Run& run) { flushOutput(run, run.reader.output.answers.size); }
+
+// Before a read that can wait: the same, but for the bytes of a record
+// still being read, which wait for its end (answersBeforeRecord).
+void flushBeforeWait(Run& run) { flushOutput(run, answersBeforeRecord(run.reader)); }
+
 // An input that cannot be opened or read to its end: its message, after
-// everything before it, and status 2.
+// everything before it, and status 2; `after` ends it.
 void reportInput(Run& run, std::string_view shownName,
-                 std::initializer_list<std::string_view> reason) {
+                 std::initializer_list<std::string_view> reason,
+                 std::initializer_list<std::string_view> after = {}) {
   flushOutput(run);
-  std::string_view parts[16] = {programPrefix, shownName, ": "};
+  std::string_view parts[24] = {programPrefix, shownName, ": "};
   std::size_t count = 3;
   for (const std::string_view part : reason) parts[count++] = part;  // a dozen at most
+  for (const std::string_view part : after) parts[count++] = part;   // and a few
   parts[count++] = "\n";
   writeMessage(std::span<const std::string_view>(parts, count));
   raiseStatus(run, 2);
@@ -172,12 +185,12 @@ bool isOutput(const Run& run, int fd) {
 // or -1 with errno set when the input cannot be read on.
 ssize_t readInput(Run& run, const Input& input, char* into, std::size_t size) {
   for (;;) {
-    if (!input.alwaysReady && !inputIsReady(input.fd)) flushOutput(run);
+    if (!input.alwaysReady && !inputIsReady(input.fd)) flushBeforeWait(run);
     const ssize_t got = read(input.fd, into, size);
     if (got >= 0) return got;
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      flushOutput(run);
+      flushBeforeWait(run);
       if (awaitReady(input.fd, POLLIN)) continue;
     }
     return -1;
@@ -202,12 +215,22 @@ void endInput(Run& run) {
 }
 
 // The input cannot be read on: the records read so far are answered, the
-// unfinished one is dropped rather than answered from part of it, and the
-// reason follows them.
+// unfinished one is dropped rather than answered from part of it (or in
+// pair mode, where its start is out, ends where it was cut), and the reason
+// follows them, naming the line where that record starts.
+//   ordivex-batch: standard input: Connection reset by peer; the unfinished
+//   record that starts on line 3 is not answered
 void failInput(Run& run, const Input& input, std::initializer_list<std::string_view> reason) {
-  if (readerIsFull(run.reader)) flushOutput(run);
-  dropRecord(run.reader);
-  reportInput(run, input.shown, reason);
+  const DroppedRecord dropped = dropRecord(run.reader);
+  if (dropped.line == 0) return reportInput(run, input.shown, reason);
+  char number[20];
+  const std::string_view line(number, static_cast<std::size_t>(
+                                          std::to_chars(number, number + sizeof number,
+                                                        dropped.line).ptr - number));
+  reportInput(run, input.shown, reason,
+              {"; the unfinished record that starts on line ", line,
+               dropped.inPart ? " is written in part, without its answer or a line end"
+                              : " is not answered"});
 }
 
 // Answers an input that is not compressed, whose first bytes `first` are

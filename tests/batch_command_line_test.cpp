@@ -488,9 +488,10 @@ TEST(BatchCommandLine, AnswersBeforeOpeningAFifo) {
   EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))), "61\n366\n");
 }
 
-// Runs ordivex-batch on a pipe that gets `parts` one at a time, each once the
-// program has read everything before it and waits in a read.
-Outcome runOnPartsOfInput(const std::vector<std::string>& parts) {
+// Runs ordivex-batch with `args` on a pipe that gets `parts` one at a time,
+// each once the program has read everything before it and waits in a read.
+Outcome runOnPartsOfInput(const std::vector<std::string>& parts,
+                          const std::vector<std::string>& args = {}) {
   Outcome outcome;
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
@@ -499,7 +500,7 @@ Outcome runOnPartsOfInput(const std::vector<std::string>& parts) {
     ADD_FAILURE() << "no pipe or temporary file";
     return outcome;
   }
-  const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, {}, toBatch[0], fileno(out), fileno(err));
+  const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, args, toBatch[0], fileno(out), fileno(err));
   close(toBatch[0]);
   for (const std::string& part : parts) {
     if (write(toBatch[1], part.data(), part.size()) != static_cast<ssize_t>(part.size())) {
@@ -538,41 +539,64 @@ TEST(BatchCommandLine, ACarriageReturnAtTheEndOfARead) {
   }
 }
 
-// Standard input a TCP connection that its peer resets after sending two
-// dates and part of a third: the two are answered, the part is dropped, and
-// the reset is an error, not the end of the input.
-TEST(BatchCommandLine, AReadErrorIsNotTheEnd) {
+// Runs ordivex-batch with `args` on a TCP connection whose peer sends `sent`
+// and then resets it.
+Outcome runOnResetConnection(const std::string& sent, const std::vector<std::string>& args) {
+  Outcome outcome;
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t size = sizeof address;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
   const int peer = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-  ASSERT_GE(connection, 0);
-  const std::string sent = "03/01/2000\n12/31/2000\n02/2";
-  ASSERT_EQ(write(peer, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
   const linger reset{1, 0};  // closing now sends a reset
-  ASSERT_EQ(setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
-  close(peer);
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+      connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ADD_FAILURE() << "no connection on the loopback";
+    return outcome;
+  }
+  const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   pollfd hungUp{connection, POLLRDHUP, 0};
-  ASSERT_EQ(poll(&hungUp, 1, 5000), 1);
-
+  if (connection < 0 ||
+      write(peer, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size()) ||
+      setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset) != 0 || close(peer) != 0 ||
+      poll(&hungUp, 1, 5000) != 1) {
+    ADD_FAILURE() << "no reset connection";
+    return outcome;
+  }
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  ASSERT_TRUE(out != nullptr && err != nullptr);
-  const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, {"-", "-"}, connection, fileno(out),
+  if (out == nullptr || err == nullptr) {
+    ADD_FAILURE() << "no temporary file";
+    return outcome;
+  }
+  const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, args, connection, fileno(out),
                                  fileno(err));
   close(connection);
   close(listener);
-  EXPECT_EQ(awaitProgram(pid).status, 2);
-  EXPECT_EQ(readAll(out), "61\n366\n");
-  EXPECT_EQ(readAll(err), "ordivex-batch: standard input: Connection reset by peer\n");
+  outcome.status = awaitProgram(pid).status;
+  outcome.out = readAll(out);
+  outcome.err = readAll(err);
+  return outcome;
 }
+
+// Standard input a TCP connection that its peer resets after sending two
+// dates and part of a third: the two are answered, the part is dropped and
+// named, in pair mode too, and the reset is an error, not the end of the input.
+TEST(BatchCommandLine, AReadErrorIsNotTheEnd) {
+  for (const bool pair : {false, true}) {
+    std::vector<std::string> args = {"-", "-"};
+    if (pair) args.push_back("--pair");
+    const Outcome o = runOnResetConnection("03/01/2000\n12/31/2000\n02/2", args);
+    EXPECT_EQ(o.status, 2) << pair;
+    EXPECT_EQ(o.out, pair ? "03/01/2000\t61\n12/31/2000\t366\n" : "61\n366\n");
+    EXPECT_EQ(o.err, "ordivex-batch: standard input: Connection reset by peer; the unfinished "
+                     "record that starts on line 3 is not answered\n");
+  }
+}
+
 
 // A terminal signals the end of input once, with ^D at the start of a line;
 // the program must end there, even when it read other bytes just before.

@@ -51,9 +51,19 @@ struct ReadSetup {
   std::size_t messageRoom = 64 * 1024;
 };
 
+// Takes the output the reader has gathered into `read`.
+void takeOutput(LineReader& reader, Read& read) {
+  read.answers += reader.output.answers.written();
+  read.messages += reader.output.messages.written();
+  reader.output.answers.clear();
+  reader.output.messages.clear();
+}
+
 // Reads `input` as one input named "in", in the pieces that `cuts` (rising
 // positions) make, taking the output whenever the reader is full, until
 // its end or until the reader reads it no more; adds what it gives to `read`.
+// What is left in the room stays there, as it does for the program between
+// two inputs from standard input, and the next input starts with it.
 void readInput(LineReader& reader, const std::string& input, const std::vector<std::size_t>& cuts,
                Read& read) {
   startInput(reader, "in");
@@ -62,17 +72,19 @@ void readInput(LineReader& reader, const std::string& input, const std::vector<s
     EXPECT_LE(reader.output.answers.size, reader.output.answers.capacity);
     EXPECT_LE(reader.output.messages.size, reader.output.messages.capacity);
   };
-  const auto take = [&] {
-    read.answers += reader.output.answers.written();
-    read.messages += reader.output.messages.written();
-    reader.output.answers.clear();
-    reader.output.messages.clear();
-  };
+  const auto take = [&] { takeOutput(reader, read); };
   const auto offer = [&](std::string_view chunk) {
     while (!chunk.empty() && reader.input.fault == InputFault::none) {
-      if (readerIsFull(reader)) take();
-      chunk.remove_prefix(readChunk(reader, chunk));
+      const bool full = readerIsFull(reader);
+      if (full) take();
+      const std::size_t taken = readChunk(reader, chunk);
+      chunk.remove_prefix(taken);
       checkRoom();
+      // A reader whose output was just taken makes progress.
+      if (full && taken == 0 && reader.input.fault == InputFault::none) {
+        ADD_FAILURE() << "no byte read with the output taken";
+        return;
+      }
     }
   };
   std::size_t from = 0;
@@ -84,7 +96,6 @@ void readInput(LineReader& reader, const std::string& input, const std::vector<s
   if (readerIsFull(reader)) take();
   readEnd(reader);
   checkRoom();
-  take();
   read.rejected += reader.counts.rejected;
   read.fault = reader.input.fault;
 }
@@ -97,6 +108,7 @@ Read readInputs(const std::vector<std::string>& inputs, const std::vector<std::s
   EXPECT_TRUE(reserveRoom(reader, 2, setup.answerRoom, setup.messageRoom));
   Read read;
   for (const std::string& input : inputs) readInput(reader, input, cuts, read);
+  takeOutput(reader, read);
   return read;
 }
 
@@ -431,17 +443,6 @@ TEST(ReadChunk, AllocatesNothingWhileReading) {
   EXPECT_GT(answerBytes, 0u);
 }
 
-TEST(ReadChunk, DropRecordForgetsTheUnfinishedRecord) {
-  LineReader reader;
-  ASSERT_TRUE(reserveRoom(reader, 2));
-  startInput(reader, "in");
-  readChunk(reader, "03/01/2000\n02/2");
-  dropRecord(reader);
-  readEnd(reader);
-  EXPECT_EQ(reader.output.answers.written(), "61\n");
-  EXPECT_EQ(reader.counts.records, 1u);
-}
-
 // What a reading gives: these answers and messages, one record rejected for
 // each message.
 Read readOf(const std::string& answers, const std::string& messages) {
@@ -499,6 +500,67 @@ ReaderSettings fieldSettings(std::uint64_t field, char delimiter, bool csv = fal
   return settings;
 }
 
+
+// An input that fails in the middle of a record leaves a prefix of what the
+// whole input would have given: the record's bytes passed on in pair mode
+// are taken back while the room holds them all, and a record already taken
+// out in part ends where it was cut, without its answer, its CR held back
+// or a line end. Before a wait only what comes before the record goes out.
+TEST(ReadChunk, DropRecordLeavesAPrefixOfTheWholeOutput) {
+  const std::string bom = "\xef\xbb\xbf";
+  ReaderSettings paired;
+  paired.pair = true;
+  ReaderSettings csvPaired = fieldSettings(2, ',', true);
+  csvPaired.pair = true;
+  ReaderSettings named = csvPaired;
+  named.field = 0;
+  named.header = true;
+  named.column = "date";
+  const std::string sevens(100, '7');
+  const struct {
+    const char* what;
+    ReaderSettings settings;
+    std::size_t answerRoom;
+    std::string input;
+    std::string answers;  // all of them, once the record is dropped
+    std::uint64_t line;   // where the record dropped starts
+    bool inPart;
+  } cases[] = {
+      {"a line cut", {}, 4096, "03/01/2000\n02/2", "61\n", 2, false},
+      {"nothing unfinished", {}, 4096, "03/01/2000\n", "61\n", 0, false},
+      {"a line cut, paired", paired, 4096, "03/01/2000\n02/2", "03/01/2000\t61\n", 2, false},
+      {"after a CR held back", paired, 4096, "03/01/2000\n02/2\r", "03/01/2000\t61\n", 2,
+       false},
+      {"after a byte-order mark", paired, 4096, bom + "03/0", bom, 1, false},
+      {"longer than the room", paired, 16, "03/01/2000\n" + sevens + "\r",
+       "03/01/2000\t61\n" + sevens, 2, true},
+      {"a record over lines", csvPaired, 4096, "\"a\nb\",03/01/2000\n\"c\nd",
+       "\"a\nb\",03/01/2000,61\n", 3, false},
+      {"a header held back", named, 4096, bom + "x,y", "", 1, false},
+      {"a header that named its column", named, 4096, "date,x", "", 1, false},
+  };
+  for (const auto& c : cases) {
+    LineReader reader;
+    reader.settings = c.settings;
+    ASSERT_TRUE(reserveRoom(reader, 2, c.answerRoom));
+    startInput(reader, "in");
+    Read read;
+    for (std::string_view rest = c.input; !rest.empty();) {
+      if (readerIsFull(reader)) takeOutput(reader, read);
+      rest.remove_prefix(readChunk(reader, rest));
+    }
+    // What may go out before a wait: all but the record's bytes held; all
+    // where it is out in part already, which is then what the drop leaves.
+    const std::size_t takenOut = read.answers.size();
+    const std::size_t beforeRecord = answersBeforeRecord(reader);
+    const DroppedRecord dropped = dropRecord(reader);
+    takeOutput(reader, read);
+    EXPECT_EQ(read.answers, c.answers) << c.what;
+    EXPECT_EQ(takenOut + beforeRecord, c.answers.size()) << c.what;
+    EXPECT_EQ(dropped.line, c.line) << c.what;
+    EXPECT_EQ(dropped.inPart, c.inPart) << c.what;
+  }
+}
 
 // The date in a field: found after the right delimiter, without its
 // quotes, with "" for a quote inside them, in records that go on over
