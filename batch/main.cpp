@@ -246,10 +246,68 @@ void answerPlain(Run& run, const Input& input, std::string_view first, bool ende
   endInput(run);
 }
 
+// The name of an input as a shell word after a space, for a command that
+// reads it: in single quotes unless it needs none, and after "./" where it
+// starts with a '-', which would make it an option; nothing for standard
+// input. " a.csv.xz", " 'it'\''s.xz'", " ./-a.xz"
+struct ShellWord {
+  char text[4 * 1024];
+  std::size_t size = 0;
+  explicit ShellWord(const Input& input) {
+    char* out = text;
+    if (!input.isStandardInput) {
+      const std::string_view name = input.shown;
+      const bool plain = name.size() < sizeof text / 5 &&
+                         std::all_of(name.begin(), name.end(), [](char c) {
+                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                  (c >= '0' && c <= '9') || std::strchr("_./+:,=@%-", c) != nullptr;
+                         });
+      *out++ = ' ';
+      if (name.starts_with('-')) out = put(out, "./");
+      if (plain || name.size() >= sizeof text / 5) {
+        out = put(out, name.substr(0, sizeof text - 8));
+      } else {
+        *out++ = '\'';
+        for (const char c : name) out = c == '\'' ? put(out, "'\\''") : put(out, {&c, 1});
+        *out++ = '\'';
+      }
+    }
+    size = static_cast<std::size_t>(out - text);
+  }
+  std::string_view view() const { return {text, size}; }
+};
+
+// A zstd frame asks for a window larger than the decoder takes: the command
+// that reads it.
+//   ordivex-batch: big.zst: zstd data with a window of 256 MiB, over the 128
+//   MiB ordivex-batch takes; read it with: zstd -dc --long=31 big.zst | ordivex-batch ...
+void refuseWindow(Run& run, const Input& input, std::uint64_t window) {
+  constexpr std::uint64_t mebibyte = 1024 * 1024;
+  char size[64];
+  char* out = size;
+  if (window != 0) {
+    out = put(out, " of ");
+    const bool inMebibytes = window % mebibyte == 0;
+    out = std::to_chars(out, out + 20, inMebibytes ? window / mebibyte : window).ptr;
+    out = put(out, inMebibytes ? " MiB" : " bytes");
+  }
+  char most[20];
+  const std::string_view mostMebibytes(
+      most, static_cast<std::size_t>(
+                std::to_chars(most, most + sizeof most, (std::uint64_t{1} << zstdWindowLogMax) /
+                                                            mebibyte).ptr - most));
+  const ShellWord word(input);
+  failInput(run, input,
+            {"zstd data with a window", {size, static_cast<std::size_t>(out - size)}, ", over the ",
+             mostMebibytes, " MiB ordivex-batch takes; read it with: zstd -dc --long=31",
+             word.view(), " | ordivex-batch ..."});
+}
+
 // Answers an input compressed with a compression that this build reads,
 // whose first bytes `first` are read, as it is decompressed: each gzip
 // member or zstd frame after the other, to the end of the input, which
-// must be the end of one.
+// must be the end of one; after the last gzip member zeros may pad it, and
+// other bytes are named once every record before them is answered.
 void answerCompressed(Run& run, const Input& input, Compression compression,
                       std::string_view first, bool ended) {
   Decompression& state = run.decompression;
@@ -263,8 +321,11 @@ void answerCompressed(Run& run, const Input& input, Compression compression,
       const Decompressed done = decompress(state, in, run.plain.get(), readSize);
       in.remove_prefix(done.taken);
       if (!answerBytes(run, {run.plain.get(), done.made})) return;
-      if (done.fault != nullptr) {
-        return failInput(run, input, {"corrupt ", nameOf(compression), " data: ", done.fault});
+      if (done.fault == DecompressionFault::corrupt) {
+        return failInput(run, input, {"corrupt ", nameOf(compression), " data: ", done.reason});
+      }
+      if (done.fault == DecompressionFault::windowTooLarge) {
+        return refuseWindow(run, input, done.window);
       }
       if (in.empty() && done.made < readSize) break;
       if (done.taken == 0 && done.made == 0) {
@@ -282,6 +343,15 @@ void answerCompressed(Run& run, const Input& input, Compression compression,
                      {nameOf(compression), " data cut short: unexpected end of file"});
   }
   endInput(run);
+  // Bytes after the last gzip member, but zeros, which pad a file.
+  if (const std::uint64_t after = bytesAfterLastMember(state); after != 0) {
+    char number[20];
+    const std::string_view count(
+        number, static_cast<std::size_t>(std::to_chars(number, number + sizeof number, after).ptr -
+                                         number));
+    reportInput(run, input.shown,
+                {count, after == 1 ? " byte" : " bytes", " after the last gzip member"});
+  }
 }
 
 // The command that decompresses a compression: xz -> "xz -dc"
@@ -302,29 +372,10 @@ std::string_view commandOf(Compression compression) {
 //   ordivex-batch: a.csv.xz: compressed with xz, which ordivex-batch does not
 //   read; read it with: xz -dc a.csv.xz | ordivex-batch ...
 void refuseCompressed(Run& run, const Input& input, Compression compression) {
-  // The name as a shell word: in single quotes unless it needs none.
-  char word[4 * 1024];
-  char* out = word;
-  if (!input.isStandardInput) {
-    const std::string_view name = input.shown;
-    const bool plain = name.size() < sizeof word / 5 &&
-                       std::all_of(name.begin(), name.end(), [](char c) {
-                         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                (c >= '0' && c <= '9') || std::strchr("_./+:,=@%-", c) != nullptr;
-                       });
-    *out++ = ' ';
-    if (plain || name.size() >= sizeof word / 5) {
-      out = put(out, name.substr(0, sizeof word - 8));
-    } else {
-      *out++ = '\'';
-      for (const char c : name) out = c == '\'' ? put(out, "'\\''") : put(out, {&c, 1});
-      *out++ = '\'';
-    }
-  }
+  const ShellWord word(input);
   reportInput(run, input.shown,
               {"compressed with ", nameOf(compression), ", which ordivex-batch does not read; ",
-               "read it with: ", commandOf(compression),
-               {word, static_cast<std::size_t>(out - word)}, " | ordivex-batch ..."});
+               "read it with: ", commandOf(compression), word.view(), " | ordivex-batch ..."});
 }
 
 // Why the reader stopped reading the input.

@@ -788,6 +788,28 @@ TEST(BatchCommandLine, ReadsCompressedInputAsItStreams) {
        "compressed with lz4, which ordivex-batch does not read; read it with: lz4 -dc NAME | "
        "ordivex-batch ...",
        2},
+      // Each other magic of the compressions: zstd's skippable frames of
+      // the range's ends, bzip2's smallest block size and its empty stream,
+      // lz4's legacy frame.
+      {"skip-first.csv.zst", true, ORDIVEX_READS_ZSTD, sheetAnswers, "", 1},
+      {"skip-last.csv.zst", false, ORDIVEX_READS_ZSTD, sheetAnswers, "", 1},
+      {"sheet-1.csv.bz2", false, true, "",
+       "compressed with bzip2, which ordivex-batch does not read; read it with: bzip2 -dc NAME | "
+       "ordivex-batch ...",
+       2},
+      {"empty.bz2", true, true, "",
+       "compressed with bzip2, which ordivex-batch does not read; read it with: bzip2 -dc | "
+       "ordivex-batch ...",
+       2},
+      {"legacy.csv.lz4", true, true, "",
+       "compressed with lz4, which ordivex-batch does not read; read it with: lz4 -dc | "
+       "ordivex-batch ...",
+       2},
+      // A window larger than the decoder takes: the command that reads it.
+      {"window.csv.zst", false, ORDIVEX_READS_ZSTD, "",
+       "zstd data with a window of 256 MiB, over the 128 MiB ordivex-batch takes; read it "
+       "with: zstd -dc --long=31 NAME | ordivex-batch ...",
+       2},
   };
   for (const auto& c : cases) {
     if (!c.needs) {
@@ -816,6 +838,131 @@ TEST(BatchCommandLine, ReadsCompressedInputAsItStreams) {
     EXPECT_EQ(o.err, err) << what;
     EXPECT_EQ(o.status, c.status) << what;
   }
+}
+
+// Compressed inputs at their edges: a broken one followed by a sound one of
+// the same compression, which a decoder made anew would read whole; more
+// than one read of it decompressed; zeros after the last gzip member, which
+// pad it as gzip -dc takes them, and any other bytes there, named once every
+// record before them is answered; a stream cut inside a header held back,
+// and one whose header lacks the column with corrupt data after it, neither
+// leaving any of it; and from a pipe, magic bytes that come in two reads
+// and a record that waits for the rest of its bytes in vain.
+TEST(BatchCommandLine, ReadsCompressedInputToItsEdges) {
+  if (!ORDIVEX_READS_GZIP) GTEST_SKIP() << "built without zlib";
+  const std::vector<std::string> options = {"--csv", "--header", "-i", "%m/%d/%Y", "-f",
+                                            "order_date"};
+  const std::string gz = fileContent(fixture("sheet.csv.gz"));
+  const std::string corrupt = fixture("corrupt.csv.gz");
+  const std::string cut = fixture("cut.csv.zst");
+  const std::string stdinMessage = sheetMessage("standard input");
+  const std::string cutHeader =
+      "ordivex-batch: standard input: gzip data cut short: unexpected end of file; the "
+      "unfinished record that starts on line ";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;  // after the options
+    std::string input;
+    std::string out;
+    std::string err;
+    int status;
+  } cases[] = {
+      {"a corrupt gzip input, then a sound one", {corrupt, fixture("sheet.csv.gz")}, "",
+       sheetAnswers + sheetAnswers,
+       sheetMessage(corrupt) + "ordivex-batch: " + corrupt +
+           ": corrupt gzip data: incorrect data check\n" + sheetMessage(fixture("sheet.csv.gz")),
+       2},
+      {"a zstd input cut short, then a sound one", {cut, fixture("sheet.csv.zst")}, "",
+       sheetAnswers + sheetAnswers,
+       sheetMessage(cut) + "ordivex-batch: " + cut +
+           ": zstd data cut short: unexpected end of file\n" + sheetMessage(fixture("sheet.csv.zst")),
+       2},
+      {"more than a read, decompressed", {fixture("many.csv.zst")}, "",
+       "day\n" + repeated("66\n", 34000), "", 0},
+      {"zeros after the last member", {"-"}, gz + std::string(1024, '\0'), sheetAnswers,
+       stdinMessage, 1},
+      {"other bytes after it", {"-"}, gz + "garbage\n", sheetAnswers,
+       stdinMessage + "ordivex-batch: standard input: 8 bytes after the last gzip member\n", 2},
+      {"zeros, then another byte", {"-"}, gz + std::string(3, '\0') + "x", sheetAnswers,
+       stdinMessage + "ordivex-batch: standard input: 4 bytes after the last gzip member\n", 2},
+      {"the first byte of a magic alone", {"-"}, gz + "\x1f", sheetAnswers,
+       stdinMessage + "ordivex-batch: standard input: 1 byte after the last gzip member\n", 2},
+      {"a magic's first byte, then another", {"-"}, gz + "\x1f\x1f", sheetAnswers,
+       stdinMessage + "ordivex-batch: standard input: 2 bytes after the last gzip member\n", 2},
+      {"a header held back, cut short", {"-p", "-f", "amount", "-"}, gz.substr(0, 30), "",
+       cutHeader + "1 is not answered\n", 2},
+      {"a header that named its column, cut short", {"-p", "-"}, gz.substr(0, 30),
+       "\xef\xbb\xbf", cutHeader + "1 is not answered\n", 2},
+      {"no such column, and corrupt data after the header", {"-f", "nosuch", corrupt}, "", "",
+       "ordivex-batch: " + corrupt + ": no column named 'nosuch' in the header\n", 2},
+  };
+  for (const auto& c : cases) {
+    if (!ORDIVEX_READS_ZSTD && c.args[0].ends_with(".zst")) {
+      std::cout << "built without libzstd: " << c.what << " skipped\n";
+      continue;
+    }
+    std::vector<std::string> args = options;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome o = runBatch(args, c.input);
+    EXPECT_TRUE(o.out == c.out) << c.what << ": " << o.out.size() << " bytes out";
+    EXPECT_EQ(o.err, c.err) << c.what;
+    EXPECT_EQ(o.status, c.status) << c.what;
+  }
+  // From a pipe, each part once the program waits for more.
+  const std::string members = fileContent(fixture("members.csv.gz"));
+  const std::size_t second = members.find("\x1f\x8b", 1);
+  ASSERT_NE(second, std::string::npos);
+  const struct {
+    const char* what;
+    std::vector<std::string> parts;
+    std::vector<std::string> args;  // after the options
+    std::string out;
+    std::string err;
+    int status;
+  } piped[] = {
+      {"a magic in two reads", {gz.substr(0, 1), gz.substr(1)}, {}, sheetAnswers, stdinMessage, 1},
+      {"the next member's magic in two reads",
+       {members.substr(0, second + 1), members.substr(second + 1)}, {}, sheetAnswers,
+       stdinMessage, 1},
+      {"a record in pair mode cut after a wait", {gz.substr(0, 80)}, {"-p"},
+       "\xef\xbb\xbf" "order_date,store,amount,day\r\n3/7/2023,\"Store 46, Main St\",904.99,66\r\n",
+       cutHeader + "3 is not answered\n", 2},
+  };
+  for (const auto& c : piped) {
+    std::vector<std::string> args = options;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome o = runOnPartsOfInput(c.parts, args);
+    EXPECT_EQ(o.out, c.out) << c.what;
+    EXPECT_EQ(o.err, c.err) << c.what;
+    EXPECT_EQ(o.status, c.status) << c.what;
+  }
+}
+
+// An input compressed with what this build does not read is named with the
+// command that reads it, the name a word of the shell: quoted where it needs
+// it, and after "./" where it starts with a '-'.
+TEST(BatchCommandLine, NamesTheCommandThatReadsACompressedInput) {
+  const Scratch scratch;
+  const std::string xz = fileContent(fixture("sheet.csv.xz"));
+  const std::string quoted = scratch.file("it's.csv.xz", xz);
+  const std::string dashed = scratch.file("a-b.csv.xz", xz);
+  scratch.file("-x.csv.xz", xz);
+  const std::string shell = programInPath("sh");
+  const auto message = [](const std::string& name, const std::string& word) {
+    return "ordivex-batch: " + name + ": compressed with xz, which ordivex-batch does not read; "
+           "read it with: xz -dc " + word + " | ordivex-batch ...\n";
+  };
+  const std::string quotedWord = "'" + scratch.dir + "/it'\\''s.csv.xz'";
+  Outcome o = runBatch({quoted, dashed});
+  EXPECT_EQ(o.err, message(quoted, quotedWord) + message(dashed, dashed));
+  EXPECT_EQ(o.status, 2);
+  if (shell.empty()) GTEST_SKIP() << "no sh here to run it in the scratch directory";
+  std::vector<std::string> args = {"-c", "cd \"$1\" && shift && exec \"$@\"", "sh", scratch.dir};
+  const std::vector<std::string> batch = commandLine(ORDIVEX_BATCH_PROGRAM, {"--", "-x.csv.xz"});
+  args.insert(args.end(), batch.begin(), batch.end());
+  const Ran ran = run(shell.c_str(), args);
+  EXPECT_EQ(ran.err, message("-x.csv.xz", "./-x.csv.xz"));
+  EXPECT_EQ(ran.ending.status, 2);
 }
 
 // A line longer than a date may be is no date, and the line after it is
