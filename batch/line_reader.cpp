@@ -439,7 +439,9 @@ std::size_t readChunk(LineReader& reader, std::string_view chunk) {
     }
     if (reader.record.length == 0 && reader.input.header == HeaderState::none &&
         reader.plan.windowReading != nullptr) {
+      const std::uint64_t before = reader.counts.records;
       const char* const after = reader.plan.windowReading(reader, next, end);
+      reader.counts.fastRecords += reader.counts.records - before;
       if (after != next) {
         next = after;
         continue;

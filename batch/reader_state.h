@@ -179,6 +179,9 @@ struct ReaderCounts {
   std::uint64_t lines = 0;     // LFs read from this input
   std::uint64_t records = 0;   // records answered, the header among them
   std::uint64_t rejected = 0;  // records that were no date
+  // The records the fast readings took, for the tests, which watch that
+  // they come back after a look that found nothing.
+  std::uint64_t fastRecords = 0;
 };
 
 struct LineReader {

@@ -1010,4 +1010,127 @@ TEST(ReadChunk, FastFieldReadingsGiveWhatTheSlowOneGives) {
   EXPECT_GT(readFast, 1000u / proofStride);
 }
 
+
+// The rooms hold what the start of an input needs however full the inputs
+// before it left them, as the program's are between two inputs from
+// standard input: a long name of the answers' column, a header held back
+// with it, the first two bytes of a byte-order mark passed on, and a
+// message under a format whose bytes are escaped. Each second input is
+// read after first inputs that leave the rooms at every level, in rooms as
+// small as they may be, and gives what it gives read alone.
+TEST(ReadChunk, RoomsHoldTheStartOfASecondInput) {
+  const std::string name(300, 'n');
+  ReaderSettings header;
+  header.header = true;
+  header.answerName = name;
+  header.quiet = true;
+  ReaderSettings pairedHeader = header;
+  pairedHeader.pair = true;
+  ReaderSettings held = fieldSettings(0, ',', true);
+  held.header = true;
+  held.column = "date";
+  held.answerName = name;
+  held.pair = true;
+  held.quiet = true;
+  ReaderSettings paired;
+  paired.pair = true;
+  paired.quiet = true;
+  // A literal longer than a format shows, each of its bytes shown as \x01,
+  // which a text misses: its message holds both the format and the literal
+  // as long as they are shown.
+  const std::string escapes(70, '\x01');
+  const std::string formatText = "%d" + escapes + "%m-%Y";
+  const DateFormat escaped = compiledFormat(formatText);
+  char shown[longestShownFormat];
+  const std::string_view shownFormat(
+      shown, static_cast<std::size_t>(putShownFormat(shown, formatText) - shown));
+  const std::string heldHeader = std::string(longestHeldHeader - 6, 'h') + ",date\n";
+  const struct {
+    const char* what;
+    ReaderSettings settings;
+    std::string firstStart;  // before the first input's line of L bytes
+    std::size_t fromL;       // L from here to toL, in steps of `step`
+    std::size_t toL;
+    std::size_t step;
+    std::size_t rooms;       // of answers, from 1 byte
+    std::string second;
+    std::string answers;     // of the second alone
+  } cases[] = {
+      {"a long name", header, "date\n", 0, 320, 1, 3, "date\n03/01/2000\n", name + "\n61\n"},
+      {"a long name, paired", pairedHeader, "date\n", 0, 320, 1, 3, "date\n03/01/2000\n",
+       "date\t" + name + "\n03/01/2000\t61\n"},
+      {"a header held back", held, "date\n", 65300, 65900, 3, 1, heldHeader + "x,03/01/2000\n",
+       heldHeader.substr(0, heldHeader.size() - 1) + "," + name + "\nx,03/01/2000,61\n"},
+      {"two bytes of a byte-order mark", paired, "", 0, 40, 1, 16, "\xef\xbb" "03/01/2000\n",
+       "\xef\xbb" "03/01/2000\t\n"},
+      {"a format shown escaped", under(escaped, shownFormat), "", 0, 8, 1, 1,
+       "7" + escapes.substr(0, 30) + "\x02" + escapes.substr(0, 39) + "3-2000\n", "\n"},
+  };
+  for (const auto& c : cases) {
+    const Read second = readWhole(c.second, {c.settings});
+    ASSERT_TRUE(second.answers == c.answers) << c.what << ": " << second.answers.size() << " bytes";
+    // The least rooms, and a few more bytes of answers where a line's
+    // lengths alone may not reach every level.
+    for (std::size_t room = 1; room <= c.rooms; ++room) {
+      ReadSetup little;
+      little.settings = c.settings;
+      little.answerRoom = room;
+      little.messageRoom = 1;
+      for (std::size_t length = c.fromL; length <= c.toL; length += c.step) {
+        const std::string first = c.firstStart + std::string(length, '7') + "\n";
+        Read expected = readWhole(first, {c.settings});
+        expected.answers += second.answers;
+        expected.messages += second.messages;
+        expected.rejected += second.rejected;
+        const Read read = readInputs({first, c.second}, {}, little);
+        ASSERT_TRUE(read == expected) << c.what << ", after a line of " << length
+                                      << " bytes, room " << room << ": " << read.answers.size()
+                                      << " bytes answered, " << read.messages.size()
+                                      << " of messages";
+      }
+    }
+  }
+}
+
+
+// After a record or line the fast readings could not take, and the slow
+// reading took instead, they come back: a look that finds something makes
+// the next look after a miss come at once (LookSchedule), so that an odd
+// record now and then costs a record or two read the slow way, not all
+// those after it, and runs of the commonest lines are looked for again.
+// Lines between lines longer than a window, and CSV records between records
+// with a line break in quotes.
+TEST(ReadChunk, FastReadingsComeBackAfterAMiss) {
+  const std::string longLine = "01/01/" + std::string(40, '0') + "1\n";
+  std::string lines;
+  std::string records;
+  for (int i = 0; i < 50; ++i) {
+    lines += repeated("03/01/2000\n", 21) + longLine;
+    records += repeated("03/01/2000,x\n", 21) + "03/01/2000,\"a\nb\"\n";
+  }
+  const struct {
+    const char* what;
+    ReaderSettings settings;
+    const std::string& input;
+  } cases[] = {
+      {"lines", {}, lines},
+      {"CSV records", fieldSettings(1, ',', true), records},
+  };
+  for (const auto& c : cases) {
+    LineReader reader;
+    reader.settings = c.settings;
+    ASSERT_TRUE(reserveRoom(reader, 2));
+    startInput(reader, "in");
+    ASSERT_EQ(readChunk(reader, c.input), c.input.size()) << c.what;
+    readEnd(reader);
+    EXPECT_EQ(reader.counts.records, 50u * 22) << c.what;
+    EXPECT_EQ(reader.counts.rejected, 0u) << c.what;
+    // 20 of each 22 at least; the last are too near the end for a window.
+    EXPECT_GE(reader.counts.fastRecords, 50u * 20 - 2) << c.what;
+    // The last look for a run found one, and the next comes at once.
+    EXPECT_EQ(reader.input.runLooks.wait, 0u) << c.what;
+    EXPECT_EQ(reader.input.runLooks.waitLeft, 0u) << c.what;
+  }
+}
+
 }  // namespace
