@@ -8,7 +8,10 @@
 #include <zlib.h>
 #endif
 #if defined(ORDIVEX_WITH_ZSTD)
+// For ZSTD_getFrameHeader, which tells the window a frame asks for.
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
+#include <zstd_errors.h>
 #endif
 
 namespace {
@@ -47,6 +50,50 @@ std::size_t bytesThatFit(const Magic& magic, std::string_view start) {
   }
   return fit;
 }
+
+#if defined(ORDIVEX_WITH_ZLIB)
+constexpr Bytef gzipMagic[] = {0x1f, 0x8b};
+
+// Counts `size` bytes at `bytes` after the last gzip member.
+void countBytesAfter(Decompression& state, const Bytef* bytes, std::size_t size) {
+  state.bytesAfter += size;
+  if (!std::all_of(bytes, bytes + size, [](Bytef byte) { return byte == 0; })) {
+    state.onlyZerosAfter = false;
+  }
+}
+
+// After a gzip member, with bytes at hand: whether they start another one,
+// which is then begun; the first byte of its magic alone is taken and held
+// (magicStarted) until the next tells.
+bool startsAnotherMember(Decompression& state, z_stream& z) {
+  if (state.bytesAfter != 0) return false;
+  const bool held = state.magicStarted;
+  if (!held && z.next_in[0] != gzipMagic[0]) return false;
+  if (!held && z.avail_in == 1) {
+    state.magicStarted = true;
+    ++z.next_in;
+    --z.avail_in;
+    return true;
+  }
+  state.magicStarted = false;
+  if (z.next_in[held ? 0 : 1] != gzipMagic[1]) {
+    if (held) countBytesAfter(state, gzipMagic, 1);
+    return false;
+  }
+  inflateReset(&z);
+  if (held) {
+    // The member starts with the byte held: zlib reads it first.
+    Bytef* const next = z.next_in;
+    const uInt available = z.avail_in;
+    z.next_in = const_cast<Bytef*>(gzipMagic);
+    z.avail_in = 1;
+    inflate(&z, Z_NO_FLUSH);
+    z.next_in = next;
+    z.avail_in = available;
+  }
+  return true;
+}
+#endif
 
 }  // namespace
 
@@ -103,6 +150,9 @@ std::string decodersText() {
 bool startDecompression(Decompression& state, Compression compression) {
   state.compression = compression;
   state.atEnd = false;
+  state.magicStarted = false;
+  state.bytesAfter = 0;
+  state.onlyZerosAfter = true;
 #if defined(ORDIVEX_WITH_ZLIB)
   if (compression == Compression::gzip) {
     if (state.zlib != nullptr) return inflateReset(state.zlib) == Z_OK;
@@ -118,9 +168,16 @@ bool startDecompression(Decompression& state, Compression compression) {
 #endif
 #if defined(ORDIVEX_WITH_ZSTD)
   if (compression == Compression::zstd) {
-    if (state.zstd == nullptr) state.zstd = ZSTD_createDStream();
-    return state.zstd != nullptr &&
-           !ZSTD_isError(ZSTD_DCtx_reset(state.zstd, ZSTD_reset_session_only));
+    if (state.zstd == nullptr) {
+      state.zstd = ZSTD_createDStream();
+      if (state.zstd == nullptr ||
+          ZSTD_isError(ZSTD_DCtx_setParameter(state.zstd, ZSTD_d_windowLogMax, zstdWindowLogMax))) {
+        ZSTD_freeDStream(state.zstd);
+        state.zstd = nullptr;
+        return false;
+      }
+    }
+    return !ZSTD_isError(ZSTD_DCtx_reset(state.zstd, ZSTD_reset_session_only));
   }
 #endif
   return false;
@@ -139,9 +196,16 @@ Decompressed decompress(Decompression& state, std::string_view in, char* out, st
     z.avail_out = static_cast<uInt>(room);
     for (;;) {
       if (state.atEnd) {
-        // Another member may follow the one that ended.
+        // Another member may follow the one that ended; bytes that begin
+        // none are counted, up to the end of the input.
         if (z.avail_in == 0) break;
-        inflateReset(&z);
+        if (!startsAnotherMember(state, z)) {
+          countBytesAfter(state, z.next_in, z.avail_in);
+          z.next_in += z.avail_in;
+          z.avail_in = 0;
+          break;
+        }
+        if (state.magicStarted) break;  // the next input tells
         state.atEnd = false;
       }
       const int result = inflate(&z, Z_NO_FLUSH);
@@ -150,7 +214,8 @@ Decompressed decompress(Decompression& state, std::string_view in, char* out, st
       } else if (result == Z_BUF_ERROR || (result == Z_OK && (z.avail_in == 0 || z.avail_out == 0))) {
         break;  // no more input, or no more room
       } else if (result != Z_OK) {
-        done.fault = z.msg != nullptr ? z.msg : "corrupt data";
+        done.fault = DecompressionFault::corrupt;
+        done.reason = z.msg != nullptr ? z.msg : "corrupt data";
         break;
       }
     }
@@ -168,7 +233,18 @@ Decompressed decompress(Decompression& state, std::string_view in, char* out, st
     for (;;) {
       const std::size_t result = ZSTD_decompressStream(state.zstd, &output, &input);
       if (ZSTD_isError(result)) {
-        done.fault = ZSTD_getErrorName(result);
+        if (ZSTD_getErrorCode(result) == ZSTD_error_frameParameter_windowTooLarge) {
+          // The frame that asks for it starts here, unless its header came
+          // in more than one piece.
+          done.fault = DecompressionFault::windowTooLarge;
+          ZSTD_frameHeader header;
+          if (ZSTD_getFrameHeader(&header, in.data() + input.pos, in.size() - input.pos) == 0) {
+            done.window = header.windowSize;
+          }
+        } else {
+          done.fault = DecompressionFault::corrupt;
+          done.reason = ZSTD_getErrorName(result);
+        }
         break;
       }
       // 0 once a frame is whole and all of it made; another may follow.
@@ -182,8 +258,14 @@ Decompressed decompress(Decompression& state, std::string_view in, char* out, st
 #endif
   (void)state;
   (void)out;
-  done.fault = "not read by this build";
+  done.fault = DecompressionFault::corrupt;
+  done.reason = "not read by this build";
   return done;
+}
+
+std::uint64_t bytesAfterLastMember(const Decompression& state) {
+  if (state.magicStarted) return 1;  // 0x1f alone at the very end
+  return state.onlyZerosAfter ? 0 : state.bytesAfter;
 }
 
 void endDecompression(Decompression& state) {

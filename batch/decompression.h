@@ -42,6 +42,10 @@ std::string decodersText();
 struct z_stream_s;   // zlib's z_stream
 struct ZSTD_DCtx_s;  // libzstd's ZSTD_DStream
 
+// The largest window a zstd frame may ask its decoder to hold: 128 MiB, as
+// zstd -d takes without --long.
+inline constexpr unsigned zstdWindowLogMax = 27;
+
 // The state of one compressed input, and the decoders, which are made the
 // first time an input needs one and then kept for the others.
 struct Decompression {
@@ -49,24 +53,48 @@ struct Decompression {
   z_stream_s* zlib = nullptr;
   ZSTD_DCtx_s* zstd = nullptr;
   bool atEnd = false;  // between gzip members or zstd frames: the input may end here
+  // After the last gzip member, bytes that begin no other: how many, and
+  // whether all of them are zeros, as tar and dd pad a file. A first byte
+  // of a member's magic, alone at the end of what was given, is held until
+  // the next byte tells.
+  bool magicStarted = false;
+  std::uint64_t bytesAfter = 0;
+  bool onlyZerosAfter = true;
+};
+
+// Why decompress cannot go on.
+enum class DecompressionFault : std::uint8_t {
+  none,
+  corrupt,      // the data is not what the compression makes: `reason` says how
+  windowTooLarge,  // a zstd frame asks for a window over 2^zstdWindowLogMax bytes
 };
 
 // What decompress did: the bytes of input it took, those it made, and why
-// it cannot go on, or nullptr.
+// it cannot go on.
 struct Decompressed {
   std::size_t taken = 0;
   std::size_t made = 0;
-  const char* fault = nullptr;  // the library's reason: "invalid block type"
+  DecompressionFault fault = DecompressionFault::none;
+  const char* reason = nullptr;  // for corrupt data, the library's: "invalid block type"
+  std::uint64_t window = 0;      // for a window too large, its bytes; 0 where the
+                                 // frame's header was not at hand to tell
 };
 
 // Starts decompressing an input compressed with `compression` (which
-// canDecompress); false when the memory for its decoder is not to be had.
+// canDecompress), with a decoder made anew or reset; false when the memory
+// for it is not to be had.
 bool startDecompression(Decompression& state, Compression compression);
 
 // Decompresses bytes of `in` into `out` (`room` bytes), as many as fit:
-// gzip members and zstd frames one after another. More may be made from
-// the same input while `made` == `room`.
+// gzip members and zstd frames one after another, and after the last gzip
+// member any bytes that begin no other, which are counted (bytesAfter).
+// More may be made from the same input while `made` == `room`.
 Decompressed decompress(Decompression& state, std::string_view in, char* out, std::size_t room);
+
+// At the end of a gzip input: how many bytes after its last member are not
+// what gzip -dc takes there too, zeros alone; 0 where there are none.
+// After a member and "\0\0\0": 0; after a member and "abc": 3
+std::uint64_t bytesAfterLastMember(const Decompression& state);
 
 // Frees the decoders.
 void endDecompression(Decompression& state);

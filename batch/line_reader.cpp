@@ -20,14 +20,15 @@ constexpr std::size_t heldHeaderRoom = longestHeldHeader + 2;
 
 // ---- What the settings mean ----
 
-// Whether the header is held back, in pair mode, until it names the column.
-bool holdsHeader(const LineReader& reader) {
-  return reader.settings.pair && !reader.settings.column.empty();
-}
-
 // Whether the header being read is searched for the column's name.
 bool namesColumn(const LineReader& reader) {
   return reader.input.header == HeaderState::next && reader.plan.field == 0;
+}
+
+// Whether the header being read is held back, in pair mode, until it names
+// the column; from there on it is passed on as it comes.
+bool holdingHeader(const LineReader& reader) {
+  return reader.settings.pair && namesColumn(reader);
 }
 
 // The most the header's answer takes: in pair mode the delimiter, then the
@@ -50,10 +51,15 @@ std::size_t answerReserve(const LineReader& reader) {
 // for all of it and its answer.
 std::size_t roomNeeded(const LineReader& reader) {
   if (!reader.settings.pair) return answerReserve(reader);
-  if (holdsHeader(reader) && reader.input.header == HeaderState::next) {
-    return heldHeaderRoom + reader.plan.headerAnswer;
-  }
+  if (holdingHeader(reader)) return heldHeaderRoom + reader.plan.headerAnswer;
   return answerReserve(reader) + 1 + byteOrderMarkSize + 1;
+}
+
+// The most one message about a record of an input whose shown name has
+// `nameSize` bytes takes.
+std::size_t messageSlot(const ReaderSettings& settings, std::size_t nameSize) {
+  return nameSize + messageSizeBesidesName +
+         (settings.format != nullptr ? 2 * longestShownFormat : 0);
 }
 
 // Decides what the settings mean for the input at hand, whose header names
@@ -78,8 +84,7 @@ void makePlan(LineReader& reader) {
     plan.common = plan.format.common;
   }
   plan.dateFieldShape = commonFieldShape(plan.common, settings.delimiter);
-  plan.messageSlot =
-      reader.input.name.size() + messageSizeBesidesName + 2 * settings.shownFormat.size();
+  plan.messageSlot = messageSlot(settings, reader.input.name.size());
   plan.headerAnswer = headerAnswerSize(settings);
   plan.windowReading = windowReadingFor(reader);
 }
@@ -89,7 +94,7 @@ void makePlan(LineReader& reader) {
 // Passes on bytes of a record, or of the byte-order mark before it: to the
 // answers, or to the header held back.
 void passOn(LineReader& reader, std::string_view bytes) {
-  if (holdsHeader(reader) && reader.input.header == HeaderState::next) {
+  if (holdingHeader(reader)) {
     put(reader.heldHeader.get() + reader.input.heldHeaderSize, bytes);
     reader.input.heldHeaderSize += bytes.size();
   } else {
@@ -114,12 +119,20 @@ void echo(LineReader& reader, const char* bytes, std::size_t size) {
 
 // How many more bytes of the record may be passed on now.
 std::size_t roomToPassOn(const LineReader& reader) {
-  if (holdsHeader(reader) && reader.input.header == HeaderState::next) {
+  if (holdingHeader(reader)) {
     // One byte more than the longest header tells that it is longer, and a
     // CR held back may come on top: the room holds both.
     return longestHeldHeader + 1 - reader.input.heldHeaderSize;
   }
   return reader.output.answers.left() - (answerReserve(reader) + 1);  // >= 1: not full
+}
+
+// How many bytes of the unfinished record are passed on to the answers: in
+// pair mode all it has but a CR held back, unless the header holds them.
+std::uint64_t passedOn(const LineReader& reader) {
+  const RecordState& record = reader.record;
+  if (!reader.settings.pair || record.length == 0 || holdingHeader(reader)) return 0;
+  return record.length - (record.lastByte == '\r');
 }
 
 // ---- The slow reading: a record of any length, in pieces ----
@@ -167,6 +180,15 @@ void settleHeaderField(LineReader& reader) {
   record.overlong = false;
 }
 
+// The header searched for a column's name has named it: what the settings
+// mean is decided now, and in pair mode the header held back so far is
+// passed on, and the rest of it as it comes.
+void settleColumn(LineReader& reader) {
+  const bool held = holdingHeader(reader);
+  makePlan(reader);
+  if (held) passOnHeld(reader);
+}
+
 // Answers the header that has come to its end, once it has named the column
 // where one is asked for; else the input is read no more.
 void answerHeader(LineReader& reader, bool droppedCr) {
@@ -177,18 +199,12 @@ void answerHeader(LineReader& reader, bool droppedCr) {
       reader.input.fault = InputFault::noColumn;
       return;
     }
-    makePlan(reader);
+    settleColumn(reader);
   }
   reader.input.header = HeaderState::none;
   ++reader.counts.records;
   char* out = reader.output.answers.end();
-  if (settings.pair) {
-    if (holdsHeader(reader)) {
-      passOnHeld(reader);
-      out = reader.output.answers.end();
-    }
-    *out++ = settings.delimiter;
-  }
+  if (settings.pair) *out++ = settings.delimiter;
   out = put(out, settings.answerName);
   if (settings.pair && droppedCr) *out++ = '\r';
   *out++ = '\n';
@@ -202,6 +218,8 @@ void answerRecord(LineReader& reader) {
   const std::uint64_t wanted = reader.plan.field;
   const bool openQuotes = record.quoting == Quoting::quoted;  // only at the end of the input
   const bool droppedCr = record.lastByte == '\r';
+  // Inside quotes a CR is a byte of the field, and of the record passed on.
+  if (droppedCr && openQuotes && reader.settings.pair) passOn(reader, "\r");
   if (droppedCr && !openQuotes && (record.fieldNumber == wanted || namesColumn(reader))) {
     // The CR was the last byte of the text: outside quotes, a record ends
     // only right after its last field.
@@ -223,7 +241,7 @@ void answerRecord(LineReader& reader) {
   if (openQuotes || record.fieldNumber < wanted) {
     out = answer(out, 0);
     const std::string_view head(record.head, record.headSize);
-    reject(reader, record.firstLine, head, record.length - droppedCr,
+    reject(reader, record.firstLine, head, record.length - (droppedCr && !openQuotes),
            openQuotes ? Why::openQuotes : Why::noField, record.fieldNumber);
   } else if (record.textLength > reader.settings.maxLength) {
     out = answer(out, 0);
@@ -329,6 +347,10 @@ const char* readRecord(LineReader& reader, const char* next, const char* end) {
   if (taken.ended) {
     ++reader.counts.lines;
     answerRecord(reader);
+  } else if (namesColumn(reader) && reader.input.column != 0) {
+    // The header named the column before its end: the rest of it is read
+    // as any other header is.
+    settleColumn(reader);
   }
   return taken.end;
 }
@@ -377,10 +399,8 @@ bool reserveRoom(LineReader& reader, std::size_t longestName, std::size_t answer
   const std::size_t pairRoom = std::max(answerSlot, headerAnswer) + 2 + byteOrderMarkSize;
   const std::size_t answerCapacity =
       answerRoom + std::max(pairRoom, holds ? heldHeaderRoom + headerAnswer : 0);
-  const std::size_t messageSlot =
-      longestName + messageSizeBesidesName + 2 * settings.shownFormat.size();
   if (text == nullptr || (holds && held == nullptr) ||
-      !reserveOutput(output, answerCapacity, messageRoom + messageSlot)) {
+      !reserveOutput(output, answerCapacity, messageRoom + messageSlot(settings, longestName))) {
     return false;
   }
   reader.textRoom = std::move(text);
@@ -419,7 +439,9 @@ std::size_t readChunk(LineReader& reader, std::string_view chunk) {
     }
     if (reader.record.length == 0 && reader.input.header == HeaderState::none &&
         reader.plan.windowReading != nullptr) {
+      const std::uint64_t before = reader.counts.records;
       const char* const after = reader.plan.windowReading(reader, next, end);
+      reader.counts.fastRecords += reader.counts.records - before;
       if (after != next) {
         next = after;
         continue;
@@ -437,16 +459,28 @@ void readEnd(LineReader& reader) {
   if (reader.record.length > 0 && reader.input.fault == InputFault::none) answerRecord(reader);
   // A byte-order mark held back with a header that never came goes out as
   // it would have without a column's name.
-  if (holdsHeader(reader) && reader.input.header == HeaderState::next &&
-      reader.input.fault == InputFault::none) {
-    passOnHeld(reader);
-  }
+  if (holdingHeader(reader) && reader.input.fault == InputFault::none) passOnHeld(reader);
 }
 
-void dropRecord(LineReader& reader) {
-  if (reader.settings.pair && reader.record.length > 0 &&
-      !(holdsHeader(reader) && reader.input.header == HeaderState::next)) {
-    reader.output.answers.upTo(put(reader.output.answers.end(), "\n"));
+std::size_t answersBeforeRecord(const LineReader& reader) {
+  const Room& answers = reader.output.answers;
+  const std::uint64_t passed = passedOn(reader);
+  return passed <= answers.size ? answers.size - passed : answers.size;
+}
+
+DroppedRecord dropRecord(LineReader& reader) {
+  RecordState& record = reader.record;
+  DroppedRecord dropped;
+  if (record.length > 0) {
+    dropped.line = record.firstLine;
+    // Its bytes passed on are taken back while the room holds them all;
+    // once some are out, the output ends where the record was cut.
+    const std::uint64_t passed = passedOn(reader);
+    Room& answers = reader.output.answers;
+    dropped.inPart = passed > answers.size;
+    if (!dropped.inPart) answers.size -= passed;
   }
-  reader.record = RecordState{};
+  reader.input.heldHeaderSize = 0;
+  record = RecordState{};
+  return dropped;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "reader_state.h"
@@ -56,6 +57,21 @@ std::size_t readChunk(LineReader& reader, std::string_view chunk);
 // After "02/2" and then "9/2000": "60\n"
 void readEnd(LineReader& reader);
 
-// Forgets the unfinished record, as when the input failed in its middle; in
-// pair mode the part of it already passed on is ended with a LF.
-void dropRecord(LineReader& reader);
+// How many bytes of the answers may go out before a read that can wait:
+// all but those of a record still being read, which in pair mode are held
+// back while the room holds them, so that an input that fails before the
+// record's end leaves none of it. A record longer than the room streams.
+std::size_t answersBeforeRecord(const LineReader& reader);
+
+// What dropRecord found unfinished.
+struct DroppedRecord {
+  std::uint64_t line = 0;  // the line where it starts, from 1; 0: none
+  bool inPart = false;     // in pair mode its start was taken out already
+};
+
+// Forgets the unfinished record, as when the input failed in its middle,
+// so that the output is what the whole input would have given up to there:
+// nothing of the record, or in pair mode where part of it was taken out
+// already, its bytes up to the fault, with no line end. Says what it forgot.
+// After "03/01/2000\n02/2": "61\n", line 2
+DroppedRecord dropRecord(LineReader& reader);

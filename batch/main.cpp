@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -131,23 +132,35 @@ bool inputIsReady(int fd) {
   std::_Exit(2);
 }
 
-// Sends out the answers, then the messages gathered so far.
-void flushOutput(Run& run) {
+// Sends out the first `answerBytes` bytes of the answers, then the
+// messages gathered so far.
+void flushOutput(Run& run, std::size_t answerBytes) {
   OutputRoom& output = run.reader.output;
-  if (!writeAll(STDOUT_FILENO, output.answers.written())) failWrite(run, errno);
-  output.answers.clear();
+  if (!writeAll(STDOUT_FILENO, output.answers.written().substr(0, answerBytes))) {
+    failWrite(run, errno);
+  }
+  output.answers.forget(answerBytes);
   writeAll(STDERR_FILENO, output.messages.written());
   output.messages.clear();
 }
 
+// Sends out the answers, then the messages gathered so far.
+void flushOutput(Run& run) { flushOutput(run, run.reader.output.answers.size); }
+
+// Before a read that can wait: the same, but for the bytes of a record
+// still being read, which wait for its end (answersBeforeRecord).
+void flushBeforeWait(Run& run) { flushOutput(run, answersBeforeRecord(run.reader)); }
+
 // An input that cannot be opened or read to its end: its message, after
-// everything before it, and status 2.
+// everything before it, and status 2; `after` ends it.
 void reportInput(Run& run, std::string_view shownName,
-                 std::initializer_list<std::string_view> reason) {
+                 std::initializer_list<std::string_view> reason,
+                 std::initializer_list<std::string_view> after = {}) {
   flushOutput(run);
-  std::string_view parts[16] = {programPrefix, shownName, ": "};
+  std::string_view parts[24] = {programPrefix, shownName, ": "};
   std::size_t count = 3;
   for (const std::string_view part : reason) parts[count++] = part;  // a dozen at most
+  for (const std::string_view part : after) parts[count++] = part;   // and a few
   parts[count++] = "\n";
   writeMessage(std::span<const std::string_view>(parts, count));
   raiseStatus(run, 2);
@@ -173,12 +186,12 @@ bool isOutput(const Run& run, int fd) {
 // or -1 with errno set when the input cannot be read on.
 ssize_t readInput(Run& run, const Input& input, char* into, std::size_t size) {
   for (;;) {
-    if (!input.alwaysReady && !inputIsReady(input.fd)) flushOutput(run);
+    if (!input.alwaysReady && !inputIsReady(input.fd)) flushBeforeWait(run);
     const ssize_t got = read(input.fd, into, size);
     if (got >= 0) return got;
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      flushOutput(run);
+      flushBeforeWait(run);
       if (awaitReady(input.fd, POLLIN)) continue;
     }
     return -1;
@@ -203,12 +216,22 @@ void endInput(Run& run) {
 }
 
 // The input cannot be read on: the records read so far are answered, the
-// unfinished one is dropped rather than answered from part of it, and the
-// reason follows them.
+// unfinished one is dropped rather than answered from part of it (or in
+// pair mode, where its start is out, ends where it was cut), and the reason
+// follows them, naming the line where that record starts.
+//   ordivex-batch: standard input: Connection reset by peer; the unfinished
+//   record that starts on line 3 is not answered
 void failInput(Run& run, const Input& input, std::initializer_list<std::string_view> reason) {
-  if (readerIsFull(run.reader)) flushOutput(run);
-  dropRecord(run.reader);
-  reportInput(run, input.shown, reason);
+  const DroppedRecord dropped = dropRecord(run.reader);
+  if (dropped.line == 0) return reportInput(run, input.shown, reason);
+  char number[20];
+  const std::string_view line(number, static_cast<std::size_t>(
+                                          std::to_chars(number, number + sizeof number,
+                                                        dropped.line).ptr - number));
+  reportInput(run, input.shown, reason,
+              {"; the unfinished record that starts on line ", line,
+               dropped.inPart ? " is written in part, without its answer or a line end"
+                              : " is not answered"});
 }
 
 // Answers an input that is not compressed, whose first bytes `first` are
@@ -224,10 +247,68 @@ void answerPlain(Run& run, const Input& input, std::string_view first, bool ende
   endInput(run);
 }
 
+// The name of an input as a shell word after a space, for a command that
+// reads it: in single quotes unless it needs none, and after "./" where it
+// starts with a '-', which would make it an option; nothing for standard
+// input. " a.csv.xz", " 'it'\''s.xz'", " ./-a.xz"
+struct ShellWord {
+  char text[4 * 1024];
+  std::size_t size = 0;
+  explicit ShellWord(const Input& input) {
+    char* out = text;
+    if (!input.isStandardInput) {
+      const std::string_view name = input.shown;
+      const bool plain = name.size() < sizeof text / 5 &&
+                         std::all_of(name.begin(), name.end(), [](char c) {
+                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                  (c >= '0' && c <= '9') || std::strchr("_./+:,=@%-", c) != nullptr;
+                         });
+      *out++ = ' ';
+      if (name.starts_with('-')) out = put(out, "./");
+      if (plain || name.size() >= sizeof text / 5) {
+        out = put(out, name.substr(0, sizeof text - 8));
+      } else {
+        *out++ = '\'';
+        for (const char c : name) out = c == '\'' ? put(out, "'\\''") : put(out, {&c, 1});
+        *out++ = '\'';
+      }
+    }
+    size = static_cast<std::size_t>(out - text);
+  }
+  std::string_view view() const { return {text, size}; }
+};
+
+// A zstd frame asks for a window larger than the decoder takes: the command
+// that reads it.
+//   ordivex-batch: big.zst: zstd data with a window of 256 MiB, over the 128
+//   MiB ordivex-batch takes; read it with: zstd -dc --long=31 big.zst | ordivex-batch ...
+void refuseWindow(Run& run, const Input& input, std::uint64_t window) {
+  constexpr std::uint64_t mebibyte = 1024 * 1024;
+  char size[64];
+  char* out = size;
+  if (window != 0) {
+    out = put(out, " of ");
+    const bool inMebibytes = window % mebibyte == 0;
+    out = std::to_chars(out, out + 20, inMebibytes ? window / mebibyte : window).ptr;
+    out = put(out, inMebibytes ? " MiB" : " bytes");
+  }
+  char most[20];
+  const std::string_view mostMebibytes(
+      most, static_cast<std::size_t>(
+                std::to_chars(most, most + sizeof most, (std::uint64_t{1} << zstdWindowLogMax) /
+                                                            mebibyte).ptr - most));
+  const ShellWord word(input);
+  failInput(run, input,
+            {"zstd data with a window", {size, static_cast<std::size_t>(out - size)}, ", over the ",
+             mostMebibytes, " MiB ordivex-batch takes; read it with: zstd -dc --long=31",
+             word.view(), " | ordivex-batch ..."});
+}
+
 // Answers an input compressed with a compression that this build reads,
 // whose first bytes `first` are read, as it is decompressed: each gzip
 // member or zstd frame after the other, to the end of the input, which
-// must be the end of one.
+// must be the end of one; after the last gzip member zeros may pad it, and
+// other bytes are named once every record before them is answered.
 void answerCompressed(Run& run, const Input& input, Compression compression,
                       std::string_view first, bool ended) {
   Decompression& state = run.decompression;
@@ -241,8 +322,11 @@ void answerCompressed(Run& run, const Input& input, Compression compression,
       const Decompressed done = decompress(state, in, run.plain.get(), readSize);
       in.remove_prefix(done.taken);
       if (!answerBytes(run, {run.plain.get(), done.made})) return;
-      if (done.fault != nullptr) {
-        return failInput(run, input, {"corrupt ", nameOf(compression), " data: ", done.fault});
+      if (done.fault == DecompressionFault::corrupt) {
+        return failInput(run, input, {"corrupt ", nameOf(compression), " data: ", done.reason});
+      }
+      if (done.fault == DecompressionFault::windowTooLarge) {
+        return refuseWindow(run, input, done.window);
       }
       if (in.empty() && done.made < readSize) break;
       if (done.taken == 0 && done.made == 0) {
@@ -260,6 +344,15 @@ void answerCompressed(Run& run, const Input& input, Compression compression,
                      {nameOf(compression), " data cut short: unexpected end of file"});
   }
   endInput(run);
+  // Bytes after the last gzip member, but zeros, which pad a file.
+  if (const std::uint64_t after = bytesAfterLastMember(state); after != 0) {
+    char number[20];
+    const std::string_view count(
+        number, static_cast<std::size_t>(std::to_chars(number, number + sizeof number, after).ptr -
+                                         number));
+    reportInput(run, input.shown,
+                {count, after == 1 ? " byte" : " bytes", " after the last gzip member"});
+  }
 }
 
 // The command that decompresses a compression: xz -> "xz -dc"
@@ -280,29 +373,10 @@ std::string_view commandOf(Compression compression) {
 //   ordivex-batch: a.csv.xz: compressed with xz, which ordivex-batch does not
 //   read; read it with: xz -dc a.csv.xz | ordivex-batch ...
 void refuseCompressed(Run& run, const Input& input, Compression compression) {
-  // The name as a shell word: in single quotes unless it needs none.
-  char word[4 * 1024];
-  char* out = word;
-  if (!input.isStandardInput) {
-    const std::string_view name = input.shown;
-    const bool plain = name.size() < sizeof word / 5 &&
-                       std::all_of(name.begin(), name.end(), [](char c) {
-                         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                (c >= '0' && c <= '9') || std::strchr("_./+:,=@%-", c) != nullptr;
-                       });
-    *out++ = ' ';
-    if (plain || name.size() >= sizeof word / 5) {
-      out = put(out, name.substr(0, sizeof word - 8));
-    } else {
-      *out++ = '\'';
-      for (const char c : name) out = c == '\'' ? put(out, "'\\''") : put(out, {&c, 1});
-      *out++ = '\'';
-    }
-  }
+  const ShellWord word(input);
   reportInput(run, input.shown,
               {"compressed with ", nameOf(compression), ", which ordivex-batch does not read; ",
-               "read it with: ", commandOf(compression),
-               {word, static_cast<std::size_t>(out - word)}, " | ordivex-batch ..."});
+               "read it with: ", commandOf(compression), word.view(), " | ordivex-batch ..."});
 }
 
 // Why the reader stopped reading the input.

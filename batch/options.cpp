@@ -143,7 +143,7 @@ bool readFormat(CommandLine& line, std::string_view value) {
                              {fault, static_cast<std::size_t>(end - fault)}});
   }
   line.settings.format = &line.format;
-  const char* const end = putShownName(line.shownFormat, value);
+  const char* const end = putShownFormat(line.shownFormat, value);
   line.settings.shownFormat = {line.shownFormat, static_cast<std::size_t>(end - line.shownFormat)};
   return true;
 }
@@ -151,8 +151,10 @@ bool readFormat(CommandLine& line, std::string_view value) {
 // The answer's name in the header, as written: in CSV quoted where it holds
 // the delimiter, a quote, a CR or a LF, its quotes doubled; elsewhere it
 // cannot hold the delimiter, a CR or a LF, which would break the record.
+// Without a header no name is written, and any delimiter will do.
 bool settleAnswerName(CommandLine& line) {
   ReaderSettings& settings = line.settings;
+  if (!settings.header) return true;
   const std::string_view name = settings.answerName;
   const auto holds = [name](char c) { return name.find(c) != std::string_view::npos; };
   const bool special = holds(settings.delimiter) || holds('\n') || holds('\r');

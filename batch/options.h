@@ -24,7 +24,7 @@ struct CommandLine {
   ReaderSettings settings;
   int firstInput = 0;  // argv[firstInput] to argv[argc - 1] name the inputs
   DateFormat format;   // -i's, where settings.format points
-  char shownFormat[longestShownByte * longestFormat] = {};
+  char shownFormat[longestShownFormat] = {};
   std::unique_ptr<char[]> quotedName;  // --name's in CSV quotes, where it needs them
 
   CommandLine() = default;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -25,6 +26,12 @@ struct Room {
   void upTo(const char* written) { size = static_cast<std::size_t>(written - bytes.get()); }
   // Forgets what was taken out, which makes its room free again.
   void clear() { size = 0; }
+  // Forgets the first `taken` bytes, taken out, and moves the rest to the front.
+  void forget(std::size_t taken) {
+    if (taken == 0) return;
+    std::memmove(bytes.get(), bytes.get() + taken, size - taken);
+    size -= taken;
+  }
 };
 
 struct OutputRoom {

@@ -13,9 +13,9 @@
 // passes to a program, and so the longest the one-date program can judge.
 inline constexpr std::size_t longestDateText = 131071;
 
-// How the reader reads. maxLength, pair, header, column and answerName are
-// set before reserveRoom, the rest before startInput; the texts they view
-// outlive the reader.
+// How the reader reads. maxLength, pair, header, column, answerName and
+// format are set before reserveRoom, the rest before startInput; the texts
+// they view outlive the reader.
 struct ReaderSettings {
   std::size_t maxLength = longestDateText;  // a longer text is no date
   bool quiet = false;   // no messages, only the count of records that are no date
@@ -32,5 +32,5 @@ struct ReaderSettings {
                           // not a LF or a CR, nor with csv a quote
   const DateFormat* format = nullptr;  // the date's layout; nullptr: mm/dd/year, as
                                        // the one-date program reads it
-  std::string_view shownFormat;        // the format as messages show it
+  std::string_view shownFormat;        // the format as messages show it (putShownFormat)
 };

@@ -22,8 +22,9 @@
 // A message shows at most this many bytes of its text.
 inline constexpr std::size_t shownLineBytes = 64;
 
-// The most a message about a record takes besides the input's name and the
-// format as messages show it (which a reason under a format holds twice):
+// The most a message about a record takes besides the input's name and, under
+// a format, the format and a literal of it as messages show them (each at
+// most longestShownFormat bytes):
 // "ordivex-batch: " NAME ":" NUMBER ": not a date: \"" TEXT "\"..." " (" REASON ")\n",
 // with up to 20 digits of line number.
 inline constexpr std::size_t messageSizeBesidesName =
@@ -178,6 +179,9 @@ struct ReaderCounts {
   std::uint64_t lines = 0;     // LFs read from this input
   std::uint64_t records = 0;   // records answered, the header among them
   std::uint64_t rejected = 0;  // records that were no date
+  // The records the fast readings took, for the tests, which watch that
+  // they come back after a look that found nothing.
+  std::uint64_t fastRecords = 0;
 };
 
 struct LineReader {

@@ -223,8 +223,8 @@ static_assert(dateTextLayout.lineShapes[1].lowest[10] == '\r' &&
 // The commonest text of a format, where it has one: every directive %m, %d
 // or %Y, and every literal byte printable ASCII other than a double quote
 // (which CSV would take for its own), in at most longestCommonText bytes.
-// A directive that takes every digit there is must not be followed by a
-// literal digit, which it would take too. Size 0 where there is none.
+// (No format has a literal digit right after a directive that takes every
+// digit there is: compileFormat refuses it.) Size 0 where there is none.
 // "%Y-%m-%d" -> "yyyy-mm-dd"; "%d %b %Y" -> none
 constexpr CommonLayout commonLayoutOf(const DateFormat& format) {
   char literals[blockSize] = {};
@@ -247,14 +247,7 @@ constexpr CommonLayout commonLayoutOf(const DateFormat& format) {
     const bool year = piece.part == FormatPart::year;
     places[year ? 0 : piece.part == FormatPart::month ? 1 : 2] = at;
     at += year ? commonYearDigits : monthAndDaySize;
-    // Digits right after a directive that takes every digit there is would
-    // be read as its own.
-    const bool next = i + 1 < format.pieceCount;
-    if (at > longestCommonText ||
-        (!piece.fixedWidth && next && format.pieces[i + 1].part == FormatPart::literal &&
-         isADigit(format.literalOf(format.pieces[i + 1])[0]))) {
-      return {};
-    }
+    if (at > longestCommonText) return {};
   }
   return commonLayout(at, places[1], places[2], places[0], literals);
 }

@@ -39,14 +39,15 @@ struct Record {
   std::vector<std::string> fields;  // each field's text, quotes taken off
   std::size_t firstLine = 0;
   bool openQuotes = false;          // the input ended inside its quotes
-  bool crlf = false;                // it ended in a CR, outside quotes
+  bool crlf = false;                // it ended in a CR outside quotes
 };
 
 // The records of a stream: split at each LF, or with CSV at each LF outside
 // quotes, where a quote opens quotes only at the start of a field, two of
 // them inside quotes stand for one, and a closing one leaves the field
 // unquoted after it; the last record counted when it has bytes; one CR at
-// a record's end dropped from it and its last field.
+// a record's end outside quotes dropped from it and its last field (inside
+// quotes still open at the end of the stream it is a byte of both).
 std::vector<Record> recordsOf(std::string_view stream, bool split, bool csv, char delimiter) {
   std::vector<Record> records;
   std::size_t line = 1;
@@ -88,10 +89,10 @@ std::vector<Record> recordsOf(std::string_view stream, bool split, bool csv, cha
     }
     record.raw = std::string(stream.substr(0, i));
     record.openQuotes = state == quoted;
-    if (!record.raw.empty() && record.raw.back() == '\r') {
+    if (!record.openQuotes && !record.raw.empty() && record.raw.back() == '\r') {
       record.raw.pop_back();
-      if (!record.openQuotes) field.pop_back();
-      record.crlf = !record.openQuotes;
+      field.pop_back();
+      record.crlf = true;
     }
     record.fields.push_back(field);
     stream.remove_prefix(ended ? i + 1 : i);

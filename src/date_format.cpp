@@ -12,23 +12,14 @@ std::size_t leadingDigits(std::string_view text) {
   return count;
 }
 
-// How many ASCII letters `text` starts with.
-std::size_t leadingLetters(std::string_view text) {
-  std::size_t count = 0;
-  while (count < text.size() && ((text[count] | 0x20) >= 'a' && (text[count] | 0x20) <= 'z')) {
-    ++count;
-  }
-  return count;
-}
-
 constexpr std::string_view monthNames[] = {"january", "february", "march",     "april",
                                            "may",     "june",     "july",      "august",
                                            "september", "october", "november", "december"};
 
-// Whether `text` is `lower` in any case of its ASCII letters.
-bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+// Whether `text` starts with `lower` in any case of its ASCII letters.
+bool startsWithIgnoringCase(std::string_view text, std::string_view lower) {
+  if (text.size() < lower.size()) return false;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
     const char c = text[i];
     const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
     if (folded != lower[i]) return false;
@@ -36,14 +27,27 @@ bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
   return true;
 }
 
+// The month whose English name, or its first three letters, `text`
+// starts with, in any case, and that name's size; 0 where there is none.
+// No month's name starts another's, so at most one is found.
+std::int32_t monthAtStart(std::string_view text, bool wholeName, std::size_t& size) {
+  for (std::int32_t month = 1; month <= 12; ++month) {
+    const std::string_view name = monthNames[month - 1];
+    const std::string_view written = wholeName ? name : name.substr(0, 3);
+    if (startsWithIgnoringCase(text, written)) {
+      size = written.size();
+      return month;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::int32_t monthOfName(std::string_view text, bool wholeName) {
-  for (std::int32_t month = 1; month <= 12; ++month) {
-    const std::string_view name = monthNames[month - 1];
-    if (equalsIgnoringCase(text, wholeName ? name : name.substr(0, 3))) return month;
-  }
-  return 0;
+  std::size_t size = 0;
+  const std::int32_t month = monthAtStart(text, wholeName, size);
+  return size == text.size() ? month : 0;
 }
 
 FormatMatch matchFormat(std::string_view text, const DateFormat& format) {
@@ -84,9 +88,10 @@ FormatMatch matchFormat(std::string_view text, const DateFormat& format) {
       }
       case FormatPart::monthAbbreviation:
       case FormatPart::monthName: {
-        const bool wholeName = piece.part == FormatPart::monthName;
-        const std::size_t letters = wholeName ? leadingLetters(rest) : 3;
-        match.namedMonth = monthOfName(rest.substr(0, letters), wholeName);
+        // The name, then whatever the format has after it: "Marcha" is
+        // March under "%Ba".
+        std::size_t letters = 0;
+        match.namedMonth = monthAtStart(rest, piece.part == FormatPart::monthName, letters);
         if (match.namedMonth == 0) return missed(FormatMiss::name, i);
         at += letters;
         break;

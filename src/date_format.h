@@ -59,6 +59,9 @@ enum class FormatFault : std::uint8_t {
   noMonth,           // no %m, %b or %B
   noDay,             // no %d
   twice,             // the year, the month or the day named a second time
+  lineBreak,         // a LF or a CR, which no text of a line holds where it matters
+  digitAfterField,   // a digit right after %Y, %m or %d of no fixed width, which
+                     // that directive would read as its own: no text matches
 };
 
 // A format's fault, and where the directive at fault starts in it.
@@ -90,8 +93,14 @@ constexpr unsigned fieldOf(FormatPart part) {
   }
 }
 
+// Whether a part is read as digits: %Y, %m and %d. monthName -> false
+constexpr bool takesDigits(FormatPart part) {
+  return part == FormatPart::year || part == FormatPart::month || part == FormatPart::day;
+}
+
 // Reads `text` into `format`: "%d.%m.%Y" -> none; "%d/%m/%y" -> twoDigitYear
-// at 6; "%m/%d" -> noYear; "%Y-%m-%d %m" -> twice at 9. Usable at compile
+// at 6; "%m/%d" -> noYear; "%Y-%m-%d %m" -> twice at 9; "%d.%m.%Y\n" ->
+// lineBreak at 8; "%d-%m1%Y" -> digitAfterField at 3. Usable at compile
 // time, so that the readings may know a format in advance.
 constexpr FormatCheck compileFormat(std::string_view text, DateFormat& format) {
   format = DateFormat{};
@@ -114,6 +123,14 @@ constexpr FormatCheck compileFormat(std::string_view text, DateFormat& format) {
     FormatPiece* const last =
         format.pieceCount == 0 ? nullptr : &format.pieces[format.pieceCount - 1];
     if (part == FormatPart::literal) {
+      // A line ends at a LF, and a CR before it is dropped: a format that
+      // holds either would join lines or never match.
+      if (text[i] == '\n' || text[i] == '\r') return {FormatFault::lineBreak, i};
+      // A directive of no fixed width reads every digit that follows it.
+      if (last != nullptr && takesDigits(last->part) && !last->fixedWidth && text[i] >= '0' &&
+          text[i] <= '9') {
+        return {FormatFault::digitAfterField, i - 2};
+      }
       format.literals[literalBytes] = text[i];
       if (last != nullptr && last->part == FormatPart::literal) {
         ++last->literalSize;

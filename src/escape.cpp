@@ -101,3 +101,19 @@ char* putShownName(char* out, std::string_view name) {
   }
   return out;
 }
+
+char* putShownFormat(char* out, std::string_view format) {
+  std::string_view rest = format.substr(0, shownFormatBytes);
+  // No byte of a UTF-8 sequence is a '"': the name is shown between them.
+  for (std::size_t quote; (quote = rest.find('"')) != std::string_view::npos;
+       rest.remove_prefix(quote + 1)) {
+    out = putShownName(out, rest.substr(0, quote));
+    *out++ = '\\';
+    *out++ = '"';
+  }
+  out = putShownName(out, rest);
+  if (format.size() > shownFormatBytes) {
+    for (int i = 0; i < 3; ++i) *out++ = '.';
+  }
+  return out;
+}

@@ -27,3 +27,15 @@ char* putShownLineByte(char* out, unsigned char byte);
 // UTF-8 is shown as \xHH.
 // "dätes.txt" -> "dätes.txt", "a\x1b[2J" -> "a\x1b[2J" escaped, "\xc2\x9b" -> "\xc2\x9b" escaped
 char* putShownName(char* out, std::string_view name);
+
+// A format shows at most this many of its bytes in a message, as a line does.
+inline constexpr std::size_t shownFormatBytes = 64;
+
+// The most bytes a format, or a literal of one, takes when shown.
+inline constexpr std::size_t longestShownFormat = longestShownByte * shownFormatBytes + 3;
+
+// Appends a format (or a literal piece of one) as a message shows it, and
+// returns the end: its first shownFormatBytes bytes as a name is shown, a
+// '"' with a '\' before it, since reasons name literals in double quotes,
+// then "..." where there is more. "%d\"%m" -> "%d\\\"%m"
+char* putShownFormat(char* out, std::string_view format);

@@ -65,15 +65,14 @@ extern "C" std::size_t ordivexReasonAs(const char* text, std::size_t size, const
   const std::string_view formatView = formatOf(formatText);
   const FormatCheck check = compileFormat(formatView, format);
   const std::string_view view = viewOf(text, size);
-  // The format as messages show it, once whole and once a literal of it.
-  char reason[longestReason + longestReasonAsBesidesFormat + 2 * longestShownByte * longestFormat];
+  char reason[longestReasonAs + longestFormatFault];
   char* end = reason;
   if (check.fault != FormatFault::none) {
     end = putFormatFault(put(reason, "not a format: "), formatView, check);
   } else if (dayOfTextAs(view, format) == 0) {
-    char shown[longestShownByte * longestFormat];
+    char shown[longestShownFormat];
     const std::string_view shownFormat(shown, static_cast<std::size_t>(
-                                                  putShownName(shown, formatView) - shown));
+                                                  putShownFormat(shown, formatView) - shown));
     end = putReasonAs(reason, view, format, shownFormat);
   }
   return writeAsSnprintf({reason, static_cast<std::size_t>(end - reason)}, out, room);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 
 #include "calendar.h"
 #include "date_validation.h"
@@ -54,7 +53,7 @@ char* putYearReason(char* out, std::string_view yearText) {
 // or nothing at all; nullptr where neither is so. "" -> "an empty line"
 char* putTextReason(char* out, std::string_view text, TextKind kind) {
   const std::string_view what = kind == TextKind::line ? "line" : "field";
-  if (std::memchr(text.data(), '\0', text.size()) != nullptr) {
+  if (text.find('\0') != std::string_view::npos) {
     return put(put(out, "a NUL byte in the "), what);
   }
   if (text.empty()) return put(put(out, "an empty "), what);
@@ -86,7 +85,7 @@ char* putMissReason(char* out, const FormatMatch& match, const DateFormat& forma
                           ? "the month is not an English month's name"
                           : "the month is not an English month's first three letters");
     case FormatMiss::literal:
-      out = putShownName(put(out, "no \""), format.literalOf(piece));
+      out = putShownFormat(put(out, "no \""), format.literalOf(piece));
       if (match.piece == 0) return put(out, "\" at the start");
       return put(put(out, "\" after "), nameOf(format.pieces[match.piece - 1].part));
     case FormatMiss::rest:
@@ -95,7 +94,7 @@ char* putMissReason(char* out, const FormatMatch& match, const DateFormat& forma
   }
   out = put(out, "the text goes on after ");
   if (piece.part != FormatPart::literal) return put(out, nameOf(piece.part));
-  return put(putShownName(put(out, "\""), format.literalOf(piece)), "\"");
+  return put(putShownFormat(put(out, "\""), format.literalOf(piece)), "\"");
 }
 
 }  // namespace
@@ -153,6 +152,10 @@ char* putFormatFault(char* out, std::string_view format, FormatCheck check) {
     case FormatFault::noYear: return put(out, "no %Y");
     case FormatFault::noMonth: return put(out, "no %m, %b or %B");
     case FormatFault::noDay: return put(out, "no %d");
+    case FormatFault::lineBreak:
+      return put(out, "a line feed or carriage return: a date lies within one line");
+    case FormatFault::digitAfterField:
+      return put(put(put(out, "the digit after "), shown), " would be read as part of it: no date matches");
     case FormatFault::twice: break;
   }
   const std::string_view what = at.ends_with('Y') ? " names the year a second time"

@@ -1,11 +1,13 @@
 // Why a record is no date, in words for someone who never read the manual.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "date_format.h"
+#include "escape.h"
 
 // The most bytes a reason takes.
 inline constexpr std::size_t longestReason = 112;
@@ -21,16 +23,21 @@ enum class TextKind { line, field };
 // ("", field) -> "an empty field"
 char* putReason(char* out, std::string_view text, TextKind kind = TextKind::line);
 
-// The most bytes a reason under a format takes besides twice the format as
-// messages show it (once whole, and once for the literal missed).
+// The most bytes a reason under a format takes besides the format and a
+// literal of it as messages show them (putShownFormat).
 inline constexpr std::size_t longestReasonAsBesidesFormat = 80;
+
+// The most bytes a reason under a format takes.
+inline constexpr std::size_t longestReasonAs =
+    std::max(longestReason, longestReasonAsBesidesFormat + 2 * longestShownFormat);
 
 // Appends why `text`, which dayOfTextAs rejects under `format`, is no date,
 // and returns the end: the first piece of the format it breaks, named with
-// the format as messages show it (`shownFormat`), or else the first rule
-// of the calendar, as putReason names it. ("07/03/2023", "%d.%m.%Y") ->
-// "not of the form %d.%m.%Y: no \".\" after the day"; ("2023-13-01",
-// "%Y-%m-%d") -> "there is no month 13"; ("7/0/2023", "%m/%d/%Y") -> "there is no day 0"
+// the format as messages show it (`shownFormat`, which putShownFormat
+// made), or else the first rule of the calendar, as putReason names it.
+// ("07/03/2023", "%d.%m.%Y") -> "not of the form %d.%m.%Y: no \".\" after
+// the day"; ("2023-13-01", "%Y-%m-%d") -> "there is no month 13";
+// ("7/0/2023", "%m/%d/%Y") -> "there is no day 0"
 char* putReasonAs(char* out, std::string_view text, const DateFormat& format,
                   std::string_view shownFormat, TextKind kind = TextKind::line);
 

@@ -488,9 +488,10 @@ TEST(BatchCommandLine, AnswersBeforeOpeningAFifo) {
   EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))), "61\n366\n");
 }
 
-// Runs ordivex-batch on a pipe that gets `parts` one at a time, each once the
-// program has read everything before it and waits in a read.
-Outcome runOnPartsOfInput(const std::vector<std::string>& parts) {
+// Runs ordivex-batch with `args` on a pipe that gets `parts` one at a time,
+// each once the program has read everything before it and waits in a read.
+Outcome runOnPartsOfInput(const std::vector<std::string>& parts,
+                          const std::vector<std::string>& args = {}) {
   Outcome outcome;
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
@@ -499,7 +500,7 @@ Outcome runOnPartsOfInput(const std::vector<std::string>& parts) {
     ADD_FAILURE() << "no pipe or temporary file";
     return outcome;
   }
-  const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, {}, toBatch[0], fileno(out), fileno(err));
+  const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, args, toBatch[0], fileno(out), fileno(err));
   close(toBatch[0]);
   for (const std::string& part : parts) {
     if (write(toBatch[1], part.data(), part.size()) != static_cast<ssize_t>(part.size())) {
@@ -538,41 +539,64 @@ TEST(BatchCommandLine, ACarriageReturnAtTheEndOfARead) {
   }
 }
 
-// Standard input a TCP connection that its peer resets after sending two
-// dates and part of a third: the two are answered, the part is dropped, and
-// the reset is an error, not the end of the input.
-TEST(BatchCommandLine, AReadErrorIsNotTheEnd) {
+// Runs ordivex-batch with `args` on a TCP connection whose peer sends `sent`
+// and then resets it.
+Outcome runOnResetConnection(const std::string& sent, const std::vector<std::string>& args) {
+  Outcome outcome;
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t size = sizeof address;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
   const int peer = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-  ASSERT_GE(connection, 0);
-  const std::string sent = "03/01/2000\n12/31/2000\n02/2";
-  ASSERT_EQ(write(peer, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
   const linger reset{1, 0};  // closing now sends a reset
-  ASSERT_EQ(setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
-  close(peer);
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+      connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ADD_FAILURE() << "no connection on the loopback";
+    return outcome;
+  }
+  const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   pollfd hungUp{connection, POLLRDHUP, 0};
-  ASSERT_EQ(poll(&hungUp, 1, 5000), 1);
-
+  if (connection < 0 ||
+      write(peer, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size()) ||
+      setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset) != 0 || close(peer) != 0 ||
+      poll(&hungUp, 1, 5000) != 1) {
+    ADD_FAILURE() << "no reset connection";
+    return outcome;
+  }
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  ASSERT_TRUE(out != nullptr && err != nullptr);
-  const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, {"-", "-"}, connection, fileno(out),
+  if (out == nullptr || err == nullptr) {
+    ADD_FAILURE() << "no temporary file";
+    return outcome;
+  }
+  const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, args, connection, fileno(out),
                                  fileno(err));
   close(connection);
   close(listener);
-  EXPECT_EQ(awaitProgram(pid).status, 2);
-  EXPECT_EQ(readAll(out), "61\n366\n");
-  EXPECT_EQ(readAll(err), "ordivex-batch: standard input: Connection reset by peer\n");
+  outcome.status = awaitProgram(pid).status;
+  outcome.out = readAll(out);
+  outcome.err = readAll(err);
+  return outcome;
 }
+
+// Standard input a TCP connection that its peer resets after sending two
+// dates and part of a third: the two are answered, the part is dropped and
+// named, in pair mode too, and the reset is an error, not the end of the input.
+TEST(BatchCommandLine, AReadErrorIsNotTheEnd) {
+  for (const bool pair : {false, true}) {
+    std::vector<std::string> args = {"-", "-"};
+    if (pair) args.push_back("--pair");
+    const Outcome o = runOnResetConnection("03/01/2000\n12/31/2000\n02/2", args);
+    EXPECT_EQ(o.status, 2) << pair;
+    EXPECT_EQ(o.out, pair ? "03/01/2000\t61\n12/31/2000\t366\n" : "61\n366\n");
+    EXPECT_EQ(o.err, "ordivex-batch: standard input: Connection reset by peer; the unfinished "
+                     "record that starts on line 3 is not answered\n");
+  }
+}
+
 
 // A terminal signals the end of input once, with ^D at the start of a line;
 // the program must end there, even when it read other bytes just before.
@@ -623,6 +647,10 @@ TEST(BatchCommandLine, TakesOptionsAsGnuToolsDo) {
       {{"--header", "--csv", "--pad"}, "day\n001\n", 0},
       {{"-f2", "-d,", "--", file}, "61\n", 0},
       {{"-d", "\"", "-f", "2", quoteDelimited}, "61\n", 0},  // a quote is a byte without --csv
+      // Without --header no name is written, so a delimiter in "day" will do.
+      {{"-d", "y", "-f", "2"}, "\n\n", 1},
+      {{"-d", "d", "-f", "2", "--csv"}, "\n\n", 1},
+      {{"-d", "a", "-f", "2", "-p"}, "x,12/31/2000a\n01/01/2000,ya\n", 1},
   };
   for (const auto& c : cases) {
     const Outcome o = runBatch(c.args, input);
@@ -684,10 +712,19 @@ TEST(BatchCommandLine, AddsTheDayOfANamedColumnOfASpreadsheetExport) {
   // Without -i a date is read as ordivex reads it.
   const Outcome plain = runBatch({"--csv", "--header", "-q", "-f", "1", sheet});
   EXPECT_EQ(plain.out, "day\n\n359\n\n\n");  // 12/25/2023 alone has two-digit fields
-  // A name that CSV must quote.
-  const Outcome quoted =
-      runBatch({"--csv", "--header", "-qf", "1", "--name", "day, \"of year\""}, "date\n");
-  EXPECT_EQ(quoted.out, "\"day, \"\"of year\"\"\"\n");
+  // Names that CSV must quote: for the delimiter, for a quote alone, for a CR.
+  const struct {
+    std::string name;
+    std::string written;
+  } names[] = {
+      {"day, \"of year\"", "\"day, \"\"of year\"\"\""},
+      {"day \"of year\"", "\"day \"\"of year\"\"\""},
+      {"day\r", "\"day\r\""},
+  };
+  for (const auto& n : names) {
+    const Outcome quoted = runBatch({"--csv", "--header", "-qf", "1", "--name", n.name}, "date\n");
+    EXPECT_EQ(quoted.out, n.written + "\n") << n.name;
+  }
 }
 
 // Each input's header gives the column's place; an input whose header has
@@ -751,6 +788,28 @@ TEST(BatchCommandLine, ReadsCompressedInputAsItStreams) {
        "compressed with lz4, which ordivex-batch does not read; read it with: lz4 -dc NAME | "
        "ordivex-batch ...",
        2},
+      // Each other magic of the compressions: zstd's skippable frames of
+      // the range's ends, bzip2's smallest block size and its empty stream,
+      // lz4's legacy frame.
+      {"skip-first.csv.zst", true, ORDIVEX_READS_ZSTD, sheetAnswers, "", 1},
+      {"skip-last.csv.zst", false, ORDIVEX_READS_ZSTD, sheetAnswers, "", 1},
+      {"sheet-1.csv.bz2", false, true, "",
+       "compressed with bzip2, which ordivex-batch does not read; read it with: bzip2 -dc NAME | "
+       "ordivex-batch ...",
+       2},
+      {"empty.bz2", true, true, "",
+       "compressed with bzip2, which ordivex-batch does not read; read it with: bzip2 -dc | "
+       "ordivex-batch ...",
+       2},
+      {"legacy.csv.lz4", true, true, "",
+       "compressed with lz4, which ordivex-batch does not read; read it with: lz4 -dc | "
+       "ordivex-batch ...",
+       2},
+      // A window larger than the decoder takes: the command that reads it.
+      {"window.csv.zst", false, ORDIVEX_READS_ZSTD, "",
+       "zstd data with a window of 256 MiB, over the 128 MiB ordivex-batch takes; read it "
+       "with: zstd -dc --long=31 NAME | ordivex-batch ...",
+       2},
   };
   std::string unread;  // the cases whose decoder this build lacks
   for (const auto& c : cases) {
@@ -784,6 +843,131 @@ TEST(BatchCommandLine, ReadsCompressedInputAsItStreams) {
     GTEST_SKIP() << "built without zlib or libzstd (Debian zlib1g-dev, libzstd-dev): " << unread
                  << " not read";
   }
+}
+
+// Compressed inputs at their edges: a broken one followed by a sound one of
+// the same compression, which a decoder made anew would read whole; more
+// than one read of it decompressed; zeros after the last gzip member, which
+// pad it as gzip -dc takes them, and any other bytes there, named once every
+// record before them is answered; a stream cut inside a header held back,
+// and one whose header lacks the column with corrupt data after it, neither
+// leaving any of it; and from a pipe, magic bytes that come in two reads
+// and a record that waits for the rest of its bytes in vain.
+TEST(BatchCommandLine, ReadsCompressedInputToItsEdges) {
+  if (!ORDIVEX_READS_GZIP) GTEST_SKIP() << "built without zlib";
+  const std::vector<std::string> options = {"--csv", "--header", "-i", "%m/%d/%Y", "-f",
+                                            "order_date"};
+  const std::string gz = fileContent(fixture("sheet.csv.gz"));
+  const std::string corrupt = fixture("corrupt.csv.gz");
+  const std::string cut = fixture("cut.csv.zst");
+  const std::string stdinMessage = sheetMessage("standard input");
+  const std::string cutHeader =
+      "ordivex-batch: standard input: gzip data cut short: unexpected end of file; the "
+      "unfinished record that starts on line ";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;  // after the options
+    std::string input;
+    std::string out;
+    std::string err;
+    int status;
+  } cases[] = {
+      {"a corrupt gzip input, then a sound one", {corrupt, fixture("sheet.csv.gz")}, "",
+       sheetAnswers + sheetAnswers,
+       sheetMessage(corrupt) + "ordivex-batch: " + corrupt +
+           ": corrupt gzip data: incorrect data check\n" + sheetMessage(fixture("sheet.csv.gz")),
+       2},
+      {"a zstd input cut short, then a sound one", {cut, fixture("sheet.csv.zst")}, "",
+       sheetAnswers + sheetAnswers,
+       sheetMessage(cut) + "ordivex-batch: " + cut +
+           ": zstd data cut short: unexpected end of file\n" + sheetMessage(fixture("sheet.csv.zst")),
+       2},
+      {"more than a read, decompressed", {fixture("many.csv.zst")}, "",
+       "day\n" + repeated("66\n", 34000), "", 0},
+      {"zeros after the last member", {"-"}, gz + std::string(1024, '\0'), sheetAnswers,
+       stdinMessage, 1},
+      {"other bytes after it", {"-"}, gz + "garbage\n", sheetAnswers,
+       stdinMessage + "ordivex-batch: standard input: 8 bytes after the last gzip member\n", 2},
+      {"zeros, then another byte", {"-"}, gz + std::string(3, '\0') + "x", sheetAnswers,
+       stdinMessage + "ordivex-batch: standard input: 4 bytes after the last gzip member\n", 2},
+      {"the first byte of a magic alone", {"-"}, gz + "\x1f", sheetAnswers,
+       stdinMessage + "ordivex-batch: standard input: 1 byte after the last gzip member\n", 2},
+      {"a magic's first byte, then another", {"-"}, gz + "\x1f\x1f", sheetAnswers,
+       stdinMessage + "ordivex-batch: standard input: 2 bytes after the last gzip member\n", 2},
+      {"a header held back, cut short", {"-p", "-f", "amount", "-"}, gz.substr(0, 30), "",
+       cutHeader + "1 is not answered\n", 2},
+      {"a header that named its column, cut short", {"-p", "-"}, gz.substr(0, 30),
+       "\xef\xbb\xbf", cutHeader + "1 is not answered\n", 2},
+      {"no such column, and corrupt data after the header", {"-f", "nosuch", corrupt}, "", "",
+       "ordivex-batch: " + corrupt + ": no column named 'nosuch' in the header\n", 2},
+  };
+  for (const auto& c : cases) {
+    if (!ORDIVEX_READS_ZSTD && c.args[0].ends_with(".zst")) {
+      std::cout << "built without libzstd: " << c.what << " skipped\n";
+      continue;
+    }
+    std::vector<std::string> args = options;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome o = runBatch(args, c.input);
+    EXPECT_TRUE(o.out == c.out) << c.what << ": " << o.out.size() << " bytes out";
+    EXPECT_EQ(o.err, c.err) << c.what;
+    EXPECT_EQ(o.status, c.status) << c.what;
+  }
+  // From a pipe, each part once the program waits for more.
+  const std::string members = fileContent(fixture("members.csv.gz"));
+  const std::size_t second = members.find("\x1f\x8b", 1);
+  ASSERT_NE(second, std::string::npos);
+  const struct {
+    const char* what;
+    std::vector<std::string> parts;
+    std::vector<std::string> args;  // after the options
+    std::string out;
+    std::string err;
+    int status;
+  } piped[] = {
+      {"a magic in two reads", {gz.substr(0, 1), gz.substr(1)}, {}, sheetAnswers, stdinMessage, 1},
+      {"the next member's magic in two reads",
+       {members.substr(0, second + 1), members.substr(second + 1)}, {}, sheetAnswers,
+       stdinMessage, 1},
+      {"a record in pair mode cut after a wait", {gz.substr(0, 80)}, {"-p"},
+       "\xef\xbb\xbf" "order_date,store,amount,day\r\n3/7/2023,\"Store 46, Main St\",904.99,66\r\n",
+       cutHeader + "3 is not answered\n", 2},
+  };
+  for (const auto& c : piped) {
+    std::vector<std::string> args = options;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome o = runOnPartsOfInput(c.parts, args);
+    EXPECT_EQ(o.out, c.out) << c.what;
+    EXPECT_EQ(o.err, c.err) << c.what;
+    EXPECT_EQ(o.status, c.status) << c.what;
+  }
+}
+
+// An input compressed with what this build does not read is named with the
+// command that reads it, the name a word of the shell: quoted where it needs
+// it, and after "./" where it starts with a '-'.
+TEST(BatchCommandLine, NamesTheCommandThatReadsACompressedInput) {
+  const Scratch scratch;
+  const std::string xz = fileContent(fixture("sheet.csv.xz"));
+  const std::string quoted = scratch.file("it's.csv.xz", xz);
+  const std::string dashed = scratch.file("a-b.csv.xz", xz);
+  scratch.file("-x.csv.xz", xz);
+  const std::string shell = programInPath("sh");
+  const auto message = [](const std::string& name, const std::string& word) {
+    return "ordivex-batch: " + name + ": compressed with xz, which ordivex-batch does not read; "
+           "read it with: xz -dc " + word + " | ordivex-batch ...\n";
+  };
+  const std::string quotedWord = "'" + scratch.dir + "/it'\\''s.csv.xz'";
+  Outcome o = runBatch({quoted, dashed});
+  EXPECT_EQ(o.err, message(quoted, quotedWord) + message(dashed, dashed));
+  EXPECT_EQ(o.status, 2);
+  if (shell.empty()) GTEST_SKIP() << "no sh here to run it in the scratch directory";
+  std::vector<std::string> args = {"-c", "cd \"$1\" && shift && exec \"$@\"", "sh", scratch.dir};
+  const std::vector<std::string> batch = commandLine(ORDIVEX_BATCH_PROGRAM, {"--", "-x.csv.xz"});
+  args.insert(args.end(), batch.begin(), batch.end());
+  const Ran ran = run(shell.c_str(), args);
+  EXPECT_EQ(ran.err, message("-x.csv.xz", "./-x.csv.xz"));
+  EXPECT_EQ(ran.ending.status, 2);
 }
 
 // A line longer than a date may be is no date, and the line after it is

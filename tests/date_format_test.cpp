@@ -41,6 +41,14 @@ TEST(CompileFormat, TakesTheDirectivesOfADateEachOnce) {
       {"%Y-%b-%d %B", FormatFault::twice, 9},
       {"%Y-%m-%d %Y", FormatFault::twice, 9},
       {"%d %Y-%m-%d", FormatFault::twice, 9},
+      {"%d\n%m\n%Y", FormatFault::lineBreak, 2},
+      {"%Y-%m-%d\r", FormatFault::lineBreak, 8},
+      {"%d-%m1%Y", FormatFault::digitAfterField, 3},
+      {"%Y0-%m-%d", FormatFault::digitAfterField, 0},
+      {"%m/%d9/%Y", FormatFault::digitAfterField, 3},
+      {"%Y%m1%d", FormatFault::none, 0},   // %m touches %Y: two digits, then the 1
+      {"%B1 %d %Y", FormatFault::none, 0},  // a name ends where its letters do
+      {"%d.%m.%Y%%0", FormatFault::none, 0},
       {"%Y%m%d" + std::string(250, 'x'), FormatFault::none, 0},
       {"%Y%m%d" + std::string(251, 'x'), FormatFault::tooLong, 256},
   };
@@ -110,6 +118,13 @@ TEST(DayOfTextAs, ReadsTheFieldsWhereTheFormatPutsThem) {
       {"%d %B %Y", "29 february 2000", 60},
       {"%d %B %Y", "7 Mar 2023", 0},
       {"%d %B %Y", "7 Marchx 2023", 0},
+      {"%d %B %Y", "7 Marc 2023", 0},
+      {"%d %Ba %Y", "7 Marcha 2023", 66},  // the name, then the literal
+      {"%Bz%d %Y", "Marchz07 2023", 66},
+      {"%Bz%d %Y", "MARCHZ7 2023", 0},     // a literal's case counts
+      {"%BT%d %Y", "mayT7 2023", 127},
+      {"%b%d %Y", "Mar7 2023", 0},         // %b touches %d: two digits
+      {"%bch %d %Y", "March 7 2023", 66},
       {"%d%B%Y", "07March2023", 66},
       {"%d%B%Y", "7March2023", 0},  // %d touches %B: two digits
       {"[%Y/%m/%d] 100%%", "[2023/3/7] 100%", 66},

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "shared_cases.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -116,6 +118,32 @@ std::string hex(const std::string& bytes) {
     shown += escaped;
   }
   return shown;
+}
+
+// A format is shown as a name, with its double quotes escaped since reasons
+// quote its literals, and cut as a text is: its first 64 bytes, then "...".
+TEST(ShownFormat, ShowsANameQuotedAndCut) {
+  const std::string sixtyFour(64, '.');
+  const struct {
+    std::string format;
+    std::string shown;
+  } cases[] = {
+      {"%d.%m.%Y", "%d.%m.%Y"},
+      {"%d\"%m\"%Y", "%d\\\"%m\\\"%Y"},
+      {"\"", "\\\""},
+      {"%d\\%m", "%d\\\\%m"},
+      {"%d\x1b%m", "%d\\x1b%m"},
+      {"%d. %B %Y \xc3\xa4", "%d. %B %Y \xc3\xa4"},  // printable UTF-8 as it is
+      {sixtyFour, sixtyFour},
+      {sixtyFour + "%", sixtyFour + "..."},
+      {std::string(63, '.') + "\xc3\xa4", std::string(63, '.') + "\\xc3..."},
+      {std::string(65, '"'), repeated("\\\"", 64) + "..."},
+  };
+  for (const auto& c : cases) {
+    std::string shown(longestShownFormat, '\0');
+    shown.resize(static_cast<std::size_t>(putShownFormat(shown.data(), c.format) - shown.data()));
+    EXPECT_EQ(shown, c.shown) << c.format;
+  }
 }
 
 // Characters that hide or reorder text are escaped at both edges of each of

@@ -261,7 +261,8 @@ TEST(HostileSystem, EagainFromARegularFileIsAnError) {
     std::string err;
   } cases[] = {
       {"reading standard input", Stream::in, "inject=read:error=EAGAIN:when=2+",
-       "ordivex-batch: standard input: Resource temporarily unavailable\n"},
+       "ordivex-batch: standard input: Resource temporarily unavailable; the unfinished "
+       "record that starts on line "},
       {"writing standard output", Stream::out, "inject=write:error=EAGAIN:when=1+",
        "ordivex-batch: write error: Resource temporarily unavailable\n"},
   };
@@ -279,6 +280,7 @@ TEST(HostileSystem, EagainFromARegularFileIsAnError) {
                         ORDIVEX_BATCH_PROGRAM, {}, wiring, log);
     close(fd);
     std::string expectedOut;
+    std::string expectedErr = c.err;
     if (c.failing == Stream::in) {
       // The lines whole in the first read are answered, the cut one is not.
       std::istringstream calls(fileContent(log));
@@ -293,10 +295,11 @@ TEST(HostileSystem, EagainFromARegularFileIsAnError) {
       const std::string firstBlock = dates.substr(0, firstRead);
       const auto lines = std::count(firstBlock.begin(), firstBlock.end(), '\n');
       expectedOut = repeated("61\n", static_cast<std::size_t>(lines));
+      expectedErr += std::to_string(lines + 1) + " is not answered\n";
     } else {
       ran.out = fileContent(path);
     }
-    expectRan(c.what, ran, 2, expectedOut, c.err);
+    expectRan(c.what, ran, 2, expectedOut, expectedErr);
   }
 }
 
@@ -673,30 +676,44 @@ TEST(HostileSystem, WritesThatAreInterruptedRefusedOrShortAreFinished) {
   }
 }
 
-// In pair mode a read error in the middle of a line ends the part already
-// passed on with one LF, and at a line's boundary adds none; the next input
-// starts on a line of its own. strace makes the second read of the first
-// input fail with EIO.
-TEST(HostileSystem, APairedLineCutByAReadErrorIsEndedOnce) {
+// In pair mode a read error in the middle of a line leaves nothing of it
+// where all of it is still held, and where a line longer than the room is
+// out in part already, its bytes up to the error and no line end, so that
+// the output is always what the whole input would have given up to there;
+// at a line's boundary nothing is amiss. strace makes the second read of
+// the first input fail with EIO, or the third after two of 256 KiB.
+TEST(HostileSystem, APairedLineCutByAReadErrorLeavesNoLineEnd) {
   const Tracer& strace = tracer();
   if (strace.path.empty()) GTEST_SKIP() << strace.missing;
   const Scratch scratch;
   const std::string second = scratch.file("second", "12/31/2000\n");
+  // The first two reads take 512 KiB of a longer line, more than the room.
+  const std::string longLine(600000, '7');
+  const std::string readFirst = longLine.substr(0, 2 * 256 * 1024 - 11);
+  const std::string cut = "; the unfinished record that starts on line 2 ";
   const struct {
     const char* what;
     std::string first;
     std::string out;
+    std::string after;  // the message after the error's name
+    const char* failing;  // the read that fails
   } cases[] = {
-      {"in the middle of a line", "03/01/2000\n03/0", "03/01/2000\t61\n03/0\n12/31/2000\t366\n"},
-      {"at a line's boundary", "03/01/2000\n", "03/01/2000\t61\n12/31/2000\t366\n"},
+      {"in the middle of a line", "03/01/2000\n03/0", "03/01/2000\t61\n12/31/2000\t366\n",
+       cut + "is not answered", "2"},
+      {"at a line's boundary", "03/01/2000\n", "03/01/2000\t61\n12/31/2000\t366\n", "", "2"},
+      {"in a line out in part", "03/01/2000\n" + longLine,
+       "03/01/2000\t61\n" + readFirst + "12/31/2000\t366\n",
+       cut + "is written in part, without its answer or a line end", "3"},
   };
   for (const auto& c : cases) {
     const std::string first = scratch.file("first", c.first);
     Wiring wiring;
-    const Ran ran = runTraced(strace.path,
-                              {"-P", first, "-e", "trace=read", "-e", "inject=read:error=EIO:when=2"},
-                              ORDIVEX_BATCH_PROGRAM, {"--pair", first, second}, wiring);
-    expectRan(c.what, ran, 2, c.out, "ordivex-batch: " + first + ": Input/output error\n");
+    const Ran ran = runTraced(
+        strace.path,
+        {"-P", first, "-e", "trace=read", "-e", std::string("inject=read:error=EIO:when=") + c.failing},
+        ORDIVEX_BATCH_PROGRAM, {"--pair", first, second}, wiring);
+    expectRan(c.what, ran, 2, c.out,
+              "ordivex-batch: " + first + ": Input/output error" + c.after + "\n");
   }
 }
 

@@ -71,6 +71,40 @@ TEST(Library, JudgesATextUnderAFormat) {
   EXPECT_STREQ(out, "");
   ordivexReasonAs("2023-03-07", 10, nullptr, out, sizeof out);  // a null format is none
   EXPECT_STREQ(out, "not a format: no %Y");
+  // A month's name, then a letter of the format; a format that would join
+  // lines, or whose digit a field would take.
+  EXPECT_EQ(ordivexDayOfTextAs("7 Marcha 2023", 13, "%d %Ba %Y"), 66);
+  EXPECT_EQ(ordivexDayOfTextAs("13\n12\n2000", 10, "%d\n%m\n%Y"), -1);
+  ordivexReasonAs("13\n12\n2000", 10, "%d\n%m\n%Y", out, sizeof out);
+  EXPECT_STREQ(out, "not a format: a line feed or carriage return: a date lies within one line");
+  EXPECT_EQ(ordivexDayOfTextAs("24-119999", 9, "%d-%m1%Y"), -1);
+}
+
+// A null text is an empty one, whatever its size, in every call; a null
+// buffer of lines has none, unless the format is none.
+TEST(Library, TakesNullTextsAsEmptyOnes) {
+  char out[64];
+  std::uint16_t days[4] = {7, 7, 7, 7};
+  for (const std::size_t size : {std::size_t{0}, std::size_t{5}}) {
+    EXPECT_EQ(ordivexDayOfText(nullptr, size), 0) << size;
+    EXPECT_EQ(ordivexReason(nullptr, size, out, sizeof out), 13u) << size;
+    EXPECT_STREQ(out, "an empty line");
+    EXPECT_EQ(ordivexDayOfTextAs(nullptr, size, "%Y-%m-%d"), 0) << size;
+    EXPECT_EQ(ordivexReasonAs(nullptr, size, "%Y-%m-%d", out, sizeof out), 13u) << size;
+    EXPECT_STREQ(out, "an empty line");
+    EXPECT_EQ(ordivexDaysOfLines(nullptr, size, days, 4), 0u) << size;
+    EXPECT_EQ(ordivexDaysOfLinesAs(nullptr, size, "%Y-%m-%d", days, 4), 0u) << size;
+    EXPECT_EQ(ordivexDaysOfLinesAs(nullptr, size, "%y", days, 4), SIZE_MAX) << size;
+  }
+  EXPECT_EQ(ordivexDaysOfLinesAs("2000-03-01\n", 11, nullptr, days, 4), SIZE_MAX);
+  EXPECT_EQ(days[0], 7);
+  // A date's reason is empty, and written so.
+  std::memset(out, 'x', sizeof out);
+  EXPECT_EQ(ordivexReason("03/01/2000", 10, out, sizeof out), 0u);
+  EXPECT_EQ(out[0], '\0');
+  std::memset(out, 'x', sizeof out);
+  EXPECT_EQ(ordivexReasonAs("2000-03-01", 10, "%Y-%m-%d", out, sizeof out), 0u);
+  EXPECT_EQ(out[0], '\0');
 }
 
 // The lines of a buffer and the day that ordivexDayOfText, or
@@ -158,8 +192,12 @@ TEST(Library, DaysOfLinesGiveWhatTheTextsGiveAtEveryCut) {
     const std::string date = iso ? "2000-03-01" : "03/01/2000";
     std::string bytes;
     for (int i = 0; i < 6; ++i) bytes += date + "\n";
+    // A line longer than a window, ending in CR LF: cut between them, its
+    // CR is its own.
+    const std::string longDate = iso ? "0000000000000000000000000000001-01-01"
+                                     : "01/01/0000000000000000000000000000001";
     bytes += date + "\r\n" + date + "\r\n" + std::string(40, '0') + "\n\n" +
-             (iso ? "-1-12-31\r\n" : "12/31/-1\r\n");
+             (iso ? "-1-12-31\r\n" : "12/31/-1\r\n") + longDate + "\r\n";
     for (int i = 0; i < 5; ++i) bytes += date + "\r\n";
     bytes += date;
     for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {

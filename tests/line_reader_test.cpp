@@ -51,9 +51,19 @@ struct ReadSetup {
   std::size_t messageRoom = 64 * 1024;
 };
 
+// Takes the output the reader has gathered into `read`.
+void takeOutput(LineReader& reader, Read& read) {
+  read.answers += reader.output.answers.written();
+  read.messages += reader.output.messages.written();
+  reader.output.answers.clear();
+  reader.output.messages.clear();
+}
+
 // Reads `input` as one input named "in", in the pieces that `cuts` (rising
 // positions) make, taking the output whenever the reader is full, until
 // its end or until the reader reads it no more; adds what it gives to `read`.
+// What is left in the room stays there, as it does for the program between
+// two inputs from standard input, and the next input starts with it.
 void readInput(LineReader& reader, const std::string& input, const std::vector<std::size_t>& cuts,
                Read& read) {
   startInput(reader, "in");
@@ -62,17 +72,19 @@ void readInput(LineReader& reader, const std::string& input, const std::vector<s
     EXPECT_LE(reader.output.answers.size, reader.output.answers.capacity);
     EXPECT_LE(reader.output.messages.size, reader.output.messages.capacity);
   };
-  const auto take = [&] {
-    read.answers += reader.output.answers.written();
-    read.messages += reader.output.messages.written();
-    reader.output.answers.clear();
-    reader.output.messages.clear();
-  };
+  const auto take = [&] { takeOutput(reader, read); };
   const auto offer = [&](std::string_view chunk) {
     while (!chunk.empty() && reader.input.fault == InputFault::none) {
-      if (readerIsFull(reader)) take();
-      chunk.remove_prefix(readChunk(reader, chunk));
+      const bool full = readerIsFull(reader);
+      if (full) take();
+      const std::size_t taken = readChunk(reader, chunk);
+      chunk.remove_prefix(taken);
       checkRoom();
+      // A reader whose output was just taken makes progress.
+      if (full && taken == 0 && reader.input.fault == InputFault::none) {
+        ADD_FAILURE() << "no byte read with the output taken";
+        return;
+      }
     }
   };
   std::size_t from = 0;
@@ -84,7 +96,6 @@ void readInput(LineReader& reader, const std::string& input, const std::vector<s
   if (readerIsFull(reader)) take();
   readEnd(reader);
   checkRoom();
-  take();
   read.rejected += reader.counts.rejected;
   read.fault = reader.input.fault;
 }
@@ -97,6 +108,7 @@ Read readInputs(const std::vector<std::string>& inputs, const std::vector<std::s
   EXPECT_TRUE(reserveRoom(reader, 2, setup.answerRoom, setup.messageRoom));
   Read read;
   for (const std::string& input : inputs) readInput(reader, input, cuts, read);
+  takeOutput(reader, read);
   return read;
 }
 
@@ -431,17 +443,6 @@ TEST(ReadChunk, AllocatesNothingWhileReading) {
   EXPECT_GT(answerBytes, 0u);
 }
 
-TEST(ReadChunk, DropRecordForgetsTheUnfinishedRecord) {
-  LineReader reader;
-  ASSERT_TRUE(reserveRoom(reader, 2));
-  startInput(reader, "in");
-  readChunk(reader, "03/01/2000\n02/2");
-  dropRecord(reader);
-  readEnd(reader);
-  EXPECT_EQ(reader.output.answers.written(), "61\n");
-  EXPECT_EQ(reader.counts.records, 1u);
-}
-
 // What a reading gives: these answers and messages, one record rejected for
 // each message.
 Read readOf(const std::string& answers, const std::string& messages) {
@@ -500,6 +501,67 @@ ReaderSettings fieldSettings(std::uint64_t field, char delimiter, bool csv = fal
 }
 
 
+// An input that fails in the middle of a record leaves a prefix of what the
+// whole input would have given: the record's bytes passed on in pair mode
+// are taken back while the room holds them all, and a record already taken
+// out in part ends where it was cut, without its answer, its CR held back
+// or a line end. Before a wait only what comes before the record goes out.
+TEST(ReadChunk, DropRecordLeavesAPrefixOfTheWholeOutput) {
+  const std::string bom = "\xef\xbb\xbf";
+  ReaderSettings paired;
+  paired.pair = true;
+  ReaderSettings csvPaired = fieldSettings(2, ',', true);
+  csvPaired.pair = true;
+  ReaderSettings named = csvPaired;
+  named.field = 0;
+  named.header = true;
+  named.column = "date";
+  const std::string sevens(100, '7');
+  const struct {
+    const char* what;
+    ReaderSettings settings;
+    std::size_t answerRoom;
+    std::string input;
+    std::string answers;  // all of them, once the record is dropped
+    std::uint64_t line;   // where the record dropped starts
+    bool inPart;
+  } cases[] = {
+      {"a line cut", {}, 4096, "03/01/2000\n02/2", "61\n", 2, false},
+      {"nothing unfinished", {}, 4096, "03/01/2000\n", "61\n", 0, false},
+      {"a line cut, paired", paired, 4096, "03/01/2000\n02/2", "03/01/2000\t61\n", 2, false},
+      {"after a CR held back", paired, 4096, "03/01/2000\n02/2\r", "03/01/2000\t61\n", 2,
+       false},
+      {"after a byte-order mark", paired, 4096, bom + "03/0", bom, 1, false},
+      {"longer than the room", paired, 16, "03/01/2000\n" + sevens + "\r",
+       "03/01/2000\t61\n" + sevens, 2, true},
+      {"a record over lines", csvPaired, 4096, "\"a\nb\",03/01/2000\n\"c\nd",
+       "\"a\nb\",03/01/2000,61\n", 3, false},
+      {"a header held back", named, 4096, bom + "x,y", "", 1, false},
+      {"a header that named its column", named, 4096, "date,x", "", 1, false},
+  };
+  for (const auto& c : cases) {
+    LineReader reader;
+    reader.settings = c.settings;
+    ASSERT_TRUE(reserveRoom(reader, 2, c.answerRoom));
+    startInput(reader, "in");
+    Read read;
+    for (std::string_view rest = c.input; !rest.empty();) {
+      if (readerIsFull(reader)) takeOutput(reader, read);
+      rest.remove_prefix(readChunk(reader, rest));
+    }
+    // What may go out before a wait: all but the record's bytes held; all
+    // where it is out in part already, which is then what the drop leaves.
+    const std::size_t takenOut = read.answers.size();
+    const std::size_t beforeRecord = answersBeforeRecord(reader);
+    const DroppedRecord dropped = dropRecord(reader);
+    takeOutput(reader, read);
+    EXPECT_EQ(read.answers, c.answers) << c.what;
+    EXPECT_EQ(takenOut + beforeRecord, c.answers.size()) << c.what;
+    EXPECT_EQ(dropped.line, c.line) << c.what;
+    EXPECT_EQ(dropped.inPart, c.inPart) << c.what;
+  }
+}
+
 // The date in a field: found after the right delimiter, without its
 // quotes, with "" for a quote inside them, in records that go on over
 // several lines, and its absence, open quotes and odd quotes each told.
@@ -511,6 +573,8 @@ TEST(ReadChunk, JudgesTheDateInAField) {
   const ReaderSettings comma1 = fieldSettings(1, ',');
   const ReaderSettings comma2 = fieldSettings(2, ',');
   const ReaderSettings csv1 = fieldSettings(1, ',', true);
+  ReaderSettings csv1Paired = csv1;
+  csv1Paired.pair = true;
   const ReaderSettings csv2 = fieldSettings(2, ',', true);
   const ReaderSettings csv3 = fieldSettings(3, ',', true);
   const ReaderSettings semicolon2 = fieldSettings(2, ';', true);
@@ -541,7 +605,9 @@ TEST(ReadChunk, JudgesTheDateInAField) {
       {"quotes open at the end", csv2, "03/01/2000,\"abc\nde", "\n",
        notADate(1, "\"03/01/2000,\\\"abc\\x0ade\"", quotesOpen)},
       {"quotes open at the end, after a CR", csv1, "03/01/2000,\"a\r", "\n",
-       notADate(1, "\"03/01/2000,\\\"a\"", quotesOpen)},
+       notADate(1, "\"03/01/2000,\\\"a\\r\"", quotesOpen)},
+      {"and paired: the CR inside them is passed on", csv1Paired, "03/01/2000,\"a\r",
+       "03/01/2000,\"a\r,\n", notADate(1, "\"03/01/2000,\\\"a\\r\"", quotesOpen)},
       {"a quote inside an unquoted field is a byte", csv2, "5\" tall,03/01/2000\n", "61\n", ""},
       {"bytes after closing quotes", csv1, "\"03/01/2000\"x,1\n", "\n",
        notADate(1, "\"03/01/2000x\"", yearNotDigits)},
@@ -609,6 +675,8 @@ TEST(ReadChunk, TakesAHeaderAndAByteOrderMark) {
        ""},
       {"a CSV header over two lines", csvHeader, "\"the\ndate\",x\n03/01/2000,y\n",
        "\"the\ndate\",x,day\n03/01/2000,y,61\n", ""},
+      {"a CSV header whose quotes the end leaves open after a CR", csvHeader, "\"x\r",
+       "\"x\r,day\n", ""},
       {"a header alone", header, "03/01/2000", "day\n", ""},
       {"no header in an empty input", header, "", "", ""},
       {"a byte-order mark", {}, bom + "03/01/2000\n", "61\n", ""},
@@ -696,6 +764,8 @@ TEST(ReadChunk, ReadsDatesUnderAFormat) {
        notADate(3, "\"2023-13-01\"", "there is no month 13")},
       {"the second field", under(european, "%d.%m.%Y", fieldSettings(2, ';')),
        "a;7.3.2023\nb;07.03.2023;c\n", "66\n66\n", ""},
+      {"an empty field", under(european, "%d.%m.%Y", fieldSettings(2, ';')), "a;\n", "\n",
+       notADate(1, "\"\"", emptyField)},
   };
   for (const auto& c : cases) {
     ASSERT_NO_FATAL_FAILURE(expectAtEveryCut(c));
@@ -851,6 +921,37 @@ TEST(ReadChunk, FindsTheColumnNamedInTheHeader) {
   const Read tooWide = readWhole("a" + wide + "b,c,03/01/2000\n", setup);
   EXPECT_EQ(tooWide.answers.size(), 0u);
   EXPECT_EQ(tooWide.fault, InputFault::headerTooLong);
+  // Long fields of a header: the bound holds only until the column is
+  // named, and a field longer than a text may be is no name, even where its
+  // first bytes, kept for a message, are the name.
+  const std::string after = ",x," + std::string(200000, 'a') + "\r\n";
+  const std::string longest(131073, 'a');
+  ReaderSettings longName = named;
+  longName.column = std::string_view(longest).substr(0, 64);
+  const struct {
+    const char* what;
+    ReaderSettings settings;
+    std::string header;
+    std::string row;
+    std::string answers;
+  } longFields[] = {
+      {"named first, then far more than the bound", paired, "date" + after, "03/01/2000,b\n",
+       "date" + after.substr(0, after.size() - 2) + ",day\r\n03/01/2000,b,61\n"},
+      {"after a field longer than a text", named, longest + ",date\n", "b,03/01/2000\n",
+       "day\n61\n"},
+      {"after a field whose head is the name", longName,
+       longest + "," + longest.substr(0, 64) + "\n", "b,03/01/2000\n", "day\n61\n"},
+  };
+  for (const auto& c : longFields) {
+    setup.settings = c.settings;
+    const std::string input = c.header + c.row;
+    for (const std::size_t cut : {std::size_t{1}, std::size_t{5}, std::size_t{70000}}) {
+      const Read read = readInPieces(input, {cut}, setup);
+      EXPECT_TRUE(read.answers == c.answers) << c.what << ", cut at " << cut << ": "
+                                             << read.answers.size() << " bytes answered";
+      EXPECT_EQ(read.fault, InputFault::none) << c.what;
+    }
+  }
 }
 
 // The fast readings of fields give what the slow reading gives, on every
@@ -907,6 +1008,129 @@ TEST(ReadChunk, FastFieldReadingsGiveWhatTheSlowOneGives) {
   }
   // The cases reach dates, not only records that are none.
   EXPECT_GT(readFast, 1000u / proofStride);
+}
+
+
+// The rooms hold what the start of an input needs however full the inputs
+// before it left them, as the program's are between two inputs from
+// standard input: a long name of the answers' column, a header held back
+// with it, the first two bytes of a byte-order mark passed on, and a
+// message under a format whose bytes are escaped. Each second input is
+// read after first inputs that leave the rooms at every level, in rooms as
+// small as they may be, and gives what it gives read alone.
+TEST(ReadChunk, RoomsHoldTheStartOfASecondInput) {
+  const std::string name(300, 'n');
+  ReaderSettings header;
+  header.header = true;
+  header.answerName = name;
+  header.quiet = true;
+  ReaderSettings pairedHeader = header;
+  pairedHeader.pair = true;
+  ReaderSettings held = fieldSettings(0, ',', true);
+  held.header = true;
+  held.column = "date";
+  held.answerName = name;
+  held.pair = true;
+  held.quiet = true;
+  ReaderSettings paired;
+  paired.pair = true;
+  paired.quiet = true;
+  // A literal longer than a format shows, each of its bytes shown as \x01,
+  // which a text misses: its message holds both the format and the literal
+  // as long as they are shown.
+  const std::string escapes(70, '\x01');
+  const std::string formatText = "%d" + escapes + "%m-%Y";
+  const DateFormat escaped = compiledFormat(formatText);
+  char shown[longestShownFormat];
+  const std::string_view shownFormat(
+      shown, static_cast<std::size_t>(putShownFormat(shown, formatText) - shown));
+  const std::string heldHeader = std::string(longestHeldHeader - 6, 'h') + ",date\n";
+  const struct {
+    const char* what;
+    ReaderSettings settings;
+    std::string firstStart;  // before the first input's line of L bytes
+    std::size_t fromL;       // L from here to toL, in steps of `step`
+    std::size_t toL;
+    std::size_t step;
+    std::size_t rooms;       // of answers, from 1 byte
+    std::string second;
+    std::string answers;     // of the second alone
+  } cases[] = {
+      {"a long name", header, "date\n", 0, 320, 1, 3, "date\n03/01/2000\n", name + "\n61\n"},
+      {"a long name, paired", pairedHeader, "date\n", 0, 320, 1, 3, "date\n03/01/2000\n",
+       "date\t" + name + "\n03/01/2000\t61\n"},
+      {"a header held back", held, "date\n", 65300, 65900, 3, 1, heldHeader + "x,03/01/2000\n",
+       heldHeader.substr(0, heldHeader.size() - 1) + "," + name + "\nx,03/01/2000,61\n"},
+      {"two bytes of a byte-order mark", paired, "", 0, 40, 1, 16, "\xef\xbb" "03/01/2000\n",
+       "\xef\xbb" "03/01/2000\t\n"},
+      {"a format shown escaped", under(escaped, shownFormat), "", 0, 8, 1, 1,
+       "7" + escapes.substr(0, 30) + "\x02" + escapes.substr(0, 39) + "3-2000\n", "\n"},
+  };
+  for (const auto& c : cases) {
+    const Read second = readWhole(c.second, {c.settings});
+    ASSERT_TRUE(second.answers == c.answers) << c.what << ": " << second.answers.size() << " bytes";
+    // The least rooms, and a few more bytes of answers where a line's
+    // lengths alone may not reach every level.
+    for (std::size_t room = 1; room <= c.rooms; ++room) {
+      ReadSetup little;
+      little.settings = c.settings;
+      little.answerRoom = room;
+      little.messageRoom = 1;
+      for (std::size_t length = c.fromL; length <= c.toL; length += c.step) {
+        const std::string first = c.firstStart + std::string(length, '7') + "\n";
+        Read expected = readWhole(first, {c.settings});
+        expected.answers += second.answers;
+        expected.messages += second.messages;
+        expected.rejected += second.rejected;
+        const Read read = readInputs({first, c.second}, {}, little);
+        ASSERT_TRUE(read == expected) << c.what << ", after a line of " << length
+                                      << " bytes, room " << room << ": " << read.answers.size()
+                                      << " bytes answered, " << read.messages.size()
+                                      << " of messages";
+      }
+    }
+  }
+}
+
+
+// After a record or line the fast readings could not take, and the slow
+// reading took instead, they come back: a look that finds something makes
+// the next look after a miss come at once (LookSchedule), so that an odd
+// record now and then costs a record or two read the slow way, not all
+// those after it, and runs of the commonest lines are looked for again.
+// Lines between lines longer than a window, and CSV records between records
+// with a line break in quotes.
+TEST(ReadChunk, FastReadingsComeBackAfterAMiss) {
+  const std::string longLine = "01/01/" + std::string(40, '0') + "1\n";
+  std::string lines;
+  std::string records;
+  for (int i = 0; i < 50; ++i) {
+    lines += repeated("03/01/2000\n", 21) + longLine;
+    records += repeated("03/01/2000,x\n", 21) + "03/01/2000,\"a\nb\"\n";
+  }
+  const struct {
+    const char* what;
+    ReaderSettings settings;
+    const std::string& input;
+  } cases[] = {
+      {"lines", {}, lines},
+      {"CSV records", fieldSettings(1, ',', true), records},
+  };
+  for (const auto& c : cases) {
+    LineReader reader;
+    reader.settings = c.settings;
+    ASSERT_TRUE(reserveRoom(reader, 2));
+    startInput(reader, "in");
+    ASSERT_EQ(readChunk(reader, c.input), c.input.size()) << c.what;
+    readEnd(reader);
+    EXPECT_EQ(reader.counts.records, 50u * 22) << c.what;
+    EXPECT_EQ(reader.counts.rejected, 0u) << c.what;
+    // 20 of each 22 at least; the last are too near the end for a window.
+    EXPECT_GE(reader.counts.fastRecords, 50u * 20 - 2) << c.what;
+    // The last look for a run found one, and the next comes at once.
+    EXPECT_EQ(reader.input.runLooks.wait, 0u) << c.what;
+    EXPECT_EQ(reader.input.runLooks.waitLeft, 0u) << c.what;
+  }
 }
 
 }  // namespace

@@ -115,6 +115,7 @@ TEST(OwnOutput, TellsWhatIsWrongWithAnOption) {
       {{"--pair=1"}, "option '--pair' doesn't allow an argument"},
       {{"--head=no"}, "option '--header' doesn't allow an argument"},
       {{"--quiet=x"}, "option '--quiet' doesn't allow an argument"},
+      {{"--csv=x"}, "option '--csv' doesn't allow an argument"},
       {{"--field"}, "option '--field' requires an argument"},
       {{"-f"}, "option requires an argument -- 'f'"},
       {{"-qd"}, "option requires an argument -- 'd'"},
@@ -126,6 +127,11 @@ TEST(OwnOutput, TellsWhatIsWrongWithAnOption) {
       {{"--header", "--name", "day\tof year"},
        "the answer's name 'day\\x09of year' cannot hold the delimiter, a line feed or a "
        "carriage return"},
+      {{"--header", "--name", "day\r"},
+       "the answer's name 'day\\x0d' cannot hold the delimiter, a line feed or a carriage "
+       "return"},
+      {{"--header", "-d", "a"},
+       "the answer's name 'day' cannot hold the delimiter, a line feed or a carriage return"},
       {{"-i", "%d/%m/%y"},
        "invalid format '%d/%m/%y': %y is a year of two digits, whose century is unsaid; use %Y"},
       {{"-i", "%d.%m.%Y %H"}, "invalid format '%d.%m.%Y %H': %H is not one of %Y %m %b %B %d %%"},
@@ -140,6 +146,18 @@ TEST(OwnOutput, TellsWhatIsWrongWithAnOption) {
       {{"-i", "%Y-%m-%d %Y"}, "invalid format '%Y-%m-%d %Y': %Y names the year a second time"},
       {{"-i", "%d %Y-%m-%d"}, "invalid format '%d %Y-%m-%d': %d names the day a second time"},
       {{"-i", "%Y-%m-%d%"}, "invalid format '%Y-%m-%d%': a lone % at its end"},
+      {{"-i", "%d\n%m\n%Y"},
+       "invalid format '%d\\x0a%m\\x0a%Y': a line feed or carriage return: a date lies "
+       "within one line"},
+      {{"-i", "%Y-%m-%d\r"},
+       "invalid format '%Y-%m-%d\\x0d': a line feed or carriage return: a date lies within one "
+       "line"},
+      {{"-i", "%d-%m1%Y"},
+       "invalid format '%d-%m1%Y': the digit after %m would be read as part of it: no date "
+       "matches"},
+      {{"-i", "%Y0%m%d"},
+       "invalid format '%Y0%m%d': the digit after %Y would be read as part of it: no date "
+       "matches"},
       {{"-i", "%Y-%m-%d\x1b%\x1b"},
        "invalid format '%Y-%m-%d\\x1b%\\x1b': %\\x1b is not one of %Y %m %b %B %d %%"},
       {{"-i", "%Y%m%d" + std::string(251, '.')},

@@ -73,9 +73,12 @@ TEST(Reason, NamesTheFirstRuleTheTextBreaks) {
 std::string reasonAs(const std::string& text, const std::string& formatText) {
   DateFormat format;
   EXPECT_EQ(compileFormat(formatText, format).fault, FormatFault::none) << formatText;
-  std::string reason(longestReasonAsBesidesFormat + 2 * formatText.size() + longestReason, '\0');
+  char shown[longestShownFormat];
+  const std::string_view shownFormat(
+      shown, static_cast<std::size_t>(putShownFormat(shown, formatText) - shown));
+  std::string reason(longestReasonAs, '\0');
   reason.resize(static_cast<std::size_t>(
-      putReasonAs(reason.data(), text, format, formatText, TextKind::field) - reason.data()));
+      putReasonAs(reason.data(), text, format, shownFormat, TextKind::field) - reason.data()));
   return reason;
 }
 
@@ -106,6 +109,16 @@ TEST(Reason, NamesThePieceOfTheFormatTheTextBreaks) {
       {"Sept 7 2023", "%b %d %Y", "not of the form %b %d %Y: no \" \" after the month"},
       {"7 Mar 2023", "%d %B %Y",
        "not of the form %d %B %Y: the month is not an English month's name"},
+      {"7 Marchx 2023", "%d %B %Y", "not of the form %d %B %Y: no \" \" after the month"},
+      {"7 Marchb 2023", "%d %Ba %Y", "not of the form %d %Ba %Y: no \"a \" after the month"},
+      // A literal quote, escaped as in the text shown; a format longer than
+      // a message shows, cut as a text is.
+      {"7x3\"2023", "%d\"%m\"%Y",
+       "not of the form %d\\\"%m\\\"%Y: no \"\\\"\" after the day"},
+      {"2023-03-07x", "%Y-%m-%d" + std::string(70, '.'),
+       "not of the form %Y-%m-%d" + std::string(56, '.') + "...: no \"" + std::string(64, '.') +
+           "...\" after the day"},
+      {"2023-03-07\x1b\\x", "%Y-%m-%d\x1b\\", "not of the form %Y-%m-%d\\x1b\\\\: the text goes on after \"\\x1b\\\\\""},
       {"0000-01-01", "%Y-%m-%d", "there is no year 0"},
       {"-0-01-01", "%Y-%m-%d", "there is no year 0"},
       {"1000000000-01-01", "%Y-%m-%d", "years run from -999999999 to 999999999"},
@@ -130,12 +143,26 @@ TEST(Reason, NamesThePieceOfTheFormatTheTextBreaks) {
 
 TEST(Reason, FitsItsBound) {
   EXPECT_LE(reasonFor("02/29/-999999999").size(), longestReason);
-  // The longest reasons under a format: a literal as long as the format,
-  // and a month's name missed.
-  const std::string literal(250, '.');
-  EXPECT_LE(reasonAs("x", literal + "%Y%m%d").size(),
-            longestReasonAsBesidesFormat + 2 * (literal.size() + 6));
-  EXPECT_LE(reasonAs("Spt 7 2023", "%b %d %Y").size(), longestReasonAsBesidesFormat + 2 * 8);
+  // The longest reasons under a format: a literal as long as a format may
+  // be, every byte of it escaped, and a month's name missed.
+  const std::string literal(250, '\x01');
+  EXPECT_LE(reasonAs("x", literal + "%Y%m%d").size(), longestReasonAs);
+  EXPECT_LE(reasonAs("Spt 7 2023", "%b %d %Y").size(), longestReasonAs);
+}
+
+// A text whose bytes are none, as a null pointer of size 0 views it, is empty.
+TEST(Reason, TakesATextOfNoBytes) {
+  char reason[longestReasonAs];
+  EXPECT_EQ(std::string_view(reason, static_cast<std::size_t>(
+                                         putReason(reason, std::string_view()) - reason)),
+            "an empty line");
+  DateFormat format;
+  ASSERT_EQ(compileFormat("%Y-%m-%d", format).fault, FormatFault::none);
+  EXPECT_EQ(std::string_view(reason, static_cast<std::size_t>(
+                                         putReasonAs(reason, std::string_view(), format,
+                                                     "%Y-%m-%d", TextKind::field) -
+                                         reason)),
+            "an empty field");
 }
 
 }  // namespace

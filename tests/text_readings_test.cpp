@@ -430,8 +430,8 @@ TEST(TextReadings, FindsTheCommonestTextOfAFormat) {
   } cases[] = {
       {"%Y-%m-%d", 10, 5, 8, 0},  {"%d.%m.%Y", 10, 3, 0, 6},   {"%Y%m%d", 8, 4, 6, 0},
       {"%m/%d/%Y", 10, 0, 3, 6},  {"[%d/%m/%Y]", 12, 4, 1, 7}, {"%Y-%m-%dT", 11, 5, 8, 0},
-      {"%d %b %Y", 0, 0, 0, 0},   {"%m0%d/%Y", 0, 0, 0, 0},    {"%Y-%m-%d\"", 0, 0, 0, 0},
-      {"%Y-%m-%d\t", 0, 0, 0, 0}, {"%Y-%m-%dT00:00", 0, 0, 0, 0}, {"%d.%m.%Y0", 0, 0, 0, 0},
+      {"%d %b %Y", 0, 0, 0, 0},   {"%Y-%m-%d\"", 0, 0, 0, 0},  {"%Y-%m-%d\t", 0, 0, 0, 0},
+      {"%Y-%m-%dT00:00", 0, 0, 0, 0},
       {"%m%d%Y0", 9, 0, 2, 4},  // %Y touches %d: four digits, then the literal
   };
   for (const auto& c : cases) {
