@@ -136,18 +136,19 @@ awk '/^## More than one machine$/ { on = 1; next } /^## / { on = 0 }
 [ -s "$work/bin/days-on-hosts.sh" ] || { echo "no days-on-hosts.sh in $readme"; exit 1; }
 
 # Dates, and lines that are no date, enough for a part on each job slot;
-# and a CSV file with a header that names the date's column.
+# and a CSV file with a header that names the date's column, in a name with
+# a space that the options must carry to every host as one word.
 for i in $(seq 4000); do
   printf '%02d/%02d/%d\n' $((i % 12 + 1)) $((i % 28 + 1)) $((1000 + i))
   [ $((i % 97)) -ne 0 ] || printf 'no date %d\n' "$i"
 done >"$work/dates.txt"
-{ printf 'id,"date",store\r\n'
+{ printf 'id,"ship date",store\r\n'
   for i in $(seq 3000); do
     printf '%d,%02d/%02d/%d,"Store %d, Main St"\r\n' "$i" $((i % 12 + 1)) $((i % 29 + 1)) $((1000 + i)) "$i"
   done; } >"$work/sales.csv"
 one_process() { "${emulator[@]}" "$program" --quiet --pair "$@" || [ $? -eq 1 ]; }
 one_process "$work/dates.txt" >"$work/one-process.txt"
-one_process --csv --header -f date "$work/sales.csv" >"$work/one-process.csv"
+one_process --csv --header -f "ship date" "$work/sales.csv" >"$work/one-process.csv"
 
 # This machine (":") and one host through sshd: two hosts that are one
 # account on one machine would share the run's directory, and the first to
@@ -164,7 +165,7 @@ on_hosts() {  # on_hosts EXPECTED ARGUMENT...: the script's output must be EXPEC
   fi
 }
 on_hosts "$work/one-process.txt" "$work/dates.txt" : host1
-on_hosts "$work/one-process.csv" "$work/sales.csv" : host1 -- --csv --header -f date
+on_hosts "$work/one-process.csv" "$work/sales.csv" : host1 -- --csv --header -f "ship date"
 most=$(sort -n "$work/logins" | tail -n 1)
 if [ "$most" -gt 10 ]; then
   echo "days-on-hosts.sh had $most logins under way at once; sshd takes 10 (MaxStartups, MaxSessions)"
