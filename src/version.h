@@ -2,4 +2,4 @@
 // project, so the build without CMake carries the same.
 #pragma once
 
-inline constexpr char versionText[] = "1.1.0";
+inline constexpr char versionText[] = "1.2.0";

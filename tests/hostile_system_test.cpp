@@ -321,7 +321,7 @@ TEST(HostileSystem, AFailedCloseOfStandardOutputIsReported) {
        "ordivex: write error: Input/output error\n", 1},
       {ORDIVEX_BATCH_PROGRAM, {"--help"}, "Usage: ordivex-batch [OPTION]... [FILE]...\n",
        "ordivex-batch: write error: Input/output error\n", 2},
-      {ORDIVEX_BATCH_PROGRAM, {"--version"}, "ordivex-batch (ordivex) 1.1.0\n",
+      {ORDIVEX_BATCH_PROGRAM, {"--version"}, "ordivex-batch (ordivex) 1.2.0\n",
        "ordivex-batch: write error: Input/output error\n", 2},
       {ORDIVEX_BATCH_PROGRAM, {}, "", "ordivex-batch: write error: Input/output error\n", 2},
   };

@@ -35,7 +35,7 @@ TEST(Library, JudgesATextAsTheOneDateProgram) {
   EXPECT_EQ(reasonOf("3/1/2000"), "not of the form mm/dd/year, with two-digit month and day");
   EXPECT_EQ(reasonOf(""), "an empty line");
   EXPECT_EQ(reasonOf("03/01/2000"), "");
-  EXPECT_STREQ(ordivexVersion(), "1.1.0");
+  EXPECT_STREQ(ordivexVersion(), "1.2.0");
 }
 
 // A reason is written as snprintf writes: cut to the room, always ended by

@@ -10,7 +10,7 @@ set -euo pipefail
 version=$1 news=$2 changelog=$3 program=$4
 shift 4
 
-# "## 1.1.0 (2026-12-16)": the version, then its date.
+# "## 1.2.0 (2026-12-19)": the version, then its date.
 news_version=$(grep -m 1 '^## ' "$news" | sed 's/^## \([^ ]*\).*/\1/' || true)
 changelog_version=$(sed -n '1s/^ordivex (\([0-9][0-9.]*\)-[^)]*) .*/\1/p' "$changelog")
 program_version=$("$@" "$program" --version | sed -n '1s/^ordivex-batch (ordivex) //p' || true)

@@ -61,7 +61,7 @@ TEST(OwnOutput, HelpListsEveryOptionInOneColumn) {
 // compressed input that the build has, as curl -V names its features.
 TEST(OwnOutput, VersionInTheFormOfGnuTools) {
   const Outcome o = runBatch({"--version"});
-  const std::string first = "ordivex-batch (ordivex) 1.1.0\n";
+  const std::string first = "ordivex-batch (ordivex) 1.2.0\n";
   ASSERT_TRUE(o.out.starts_with(first)) << o.out;
   const std::string decoders = o.out.substr(first.size());
   const std::size_t zstd = decoders.find("; zstd: ");

@@ -25,7 +25,7 @@ extern "C" {
 
 /* The version of the library, as ordivexVersion() gives it. */
 #define ORDIVEX_VERSION_MAJOR 1
-#define ORDIVEX_VERSION_MINOR 1
+#define ORDIVEX_VERSION_MINOR 2
 #define ORDIVEX_VERSION_PATCH 0
 
 /* The day of the year, 1 to 366, of the date text of `size` bytes at
@@ -66,7 +66,7 @@ size_t ordivexReasonAs(const char *text, size_t size, const char *format, char *
 size_t ordivexDaysOfLinesAs(const char *bytes, size_t size, const char *format, uint16_t *days,
                             size_t room);
 
-/* The version of the library: "1.1.0" */
+/* The version of the library: "1.2.0" */
 const char *ordivexVersion(void);
 
 #ifdef __cplusplus

@@ -8,7 +8,7 @@
 #
 #   bash debian_packages_run.sh DEB_DIR VERSION LIBDIR CASES.c DATES.txt
 #
-# VERSION is the packages' (1.1.0-1), LIBDIR the library directory under
+# VERSION is the packages' (1.2.0-1), LIBDIR the library directory under
 # /usr (lib/x86_64-linux-gnu).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,7 +37,7 @@ declare -A holds=(
   [ordivex]="usr/bin/ordivex usr/bin/ordivex-batch usr/share/man/man1/ordivex.1.gz
     usr/share/man/man1/ordivex-batch.1.gz usr/share/bash-completion/completions/ordivex
     usr/share/bash-completion/completions/ordivex-batch"
-  [libordivex1]="usr/$libdir/libordivex.so.1 usr/$libdir/libordivex.so.1.1.0"
+  [libordivex1]="usr/$libdir/libordivex.so.1 usr/$libdir/libordivex.so.1.2.0"
   [libordivex-dev]="usr/include/ordivex/ordivex.h usr/$libdir/libordivex.a usr/$libdir/libordivex.so
     usr/$libdir/cmake/ordivex/ordivexConfig.cmake usr/$libdir/cmake/ordivex/ordivexConfigVersion.cmake
     usr/$libdir/cmake/ordivex/ordivexTargets.cmake usr/$libdir/pkgconfig/ordivex.pc
