@@ -1,13 +1,14 @@
-// The batch filter's byte classes: where the bytes of a block are a line
-// end, a digit, a delimiter or a quote, whether a block has a line's shape,
-// and where the next such byte is. Every SIMD intrinsic of the program lives
-// here, in one struct of a few primitives for each instruction set (SSE2 on
-// x86-64, NEON on aarch64) beside their portable twins, which do the same a
-// byte at a time; the readings are written once, over whichever primitives
-// they are given, and take those of the machine (`Simd`) unless told. The
-// tests hold each primitive, and each reading, equal to its portable twin
-// on every byte value in every place. A build with ORDIVEX_PORTABLE defined
-// (the `portable` preset) uses the twins alone.
+// The byte classes of the fast readings, the filter's and the library's:
+// where the bytes of a block are a line end, a digit, a delimiter or a
+// quote, whether a block has a line's shape, and where the next such byte
+// is. Every SIMD intrinsic of the program lives here, in one struct of a few
+// primitives for each instruction set (SSE2 on x86-64, NEON on aarch64)
+// beside their portable twins, which do the same a byte at a time; the
+// readings are written once, over whichever primitives they are given, and
+// take those of the machine (`Simd`) unless told. The tests hold each
+// primitive, and each reading, equal to its portable twin on every byte
+// value in every place. A build with ORDIVEX_PORTABLE defined (the
+// `portable` preset) uses the twins alone.
 #pragma once
 
 #include <bit>
