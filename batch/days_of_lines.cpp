@@ -9,7 +9,7 @@
 
 #include "../include/ordivex/ordivex.h"
 #include "date_format.h"
-#include "reader_state.h"
+#include "look_schedule.h"
 #include "text_readings.h"
 
 namespace {
