@@ -1,4 +1,4 @@
-// The batch filter's readings of a date text where it lies, on the masks
+// The fast readings of a date text where it lies, on the masks
 // that the byte classes give; the readings of whole records are in
 // window_readings.h. A short text is judged in one pass over a window of 32
 // bytes, with no branch that depends on its bytes. It gives what dayOfText
