@@ -211,6 +211,10 @@ inline void addSecondBlock(WindowMasks& masks, const WindowMasks& second) {
   masks.nonZero |= second.nonZero << blockSize;
 }
 
+// The bytes read at once from the start of a line, in two blocks. A line
+// found inside the window (its LF at 0 to 31) is judged from it.
+inline constexpr std::size_t windowSize = 2 * blockSize;
+
 // The masks of the two blocks at `window`.
 template <typename Isa = Simd>
 inline WindowMasks classifyWindow(const char* window) {
