@@ -9,8 +9,10 @@
 
 #include "../include/ordivex/ordivex.h"
 #include "date_format.h"
+#include "common_text.h"
+#include "format_readings.h"
+#include "lines_in_windows.h"
 #include "look_schedule.h"
-#include "text_readings.h"
 
 namespace {
 

@@ -7,6 +7,9 @@
 #include <new>
 
 #include "answering.h"
+#include "common_text.h"
+#include "format_readings.h"
+#include "lines_in_windows.h"
 #include "window_readings.h"
 
 namespace {

@@ -11,13 +11,14 @@
 #include <string_view>
 
 #include "byte_classes.h"
+#include "common_text.h"
 #include "escape.h"
+#include "format_readings.h"
 #include "look_schedule.h"
 #include "messages.h"
 #include "output_room.h"
 #include "reader_settings.h"
 #include "reason.h"
-#include "text_readings.h"
 
 // A message shows at most this many bytes of its text.
 inline constexpr std::size_t shownLineBytes = 64;

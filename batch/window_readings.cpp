@@ -6,6 +6,9 @@
 #include <type_traits>
 
 #include "answering.h"
+#include "common_text.h"
+#include "format_readings.h"
+#include "lines_in_windows.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "date_text.h"
-#include "text_readings.h"
+#include "lines_in_windows.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "byte_classes.h"
 
-#include "text_readings.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>

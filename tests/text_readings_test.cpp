@@ -1,4 +1,7 @@
-#include "text_readings.h"
+#include "common_text.h"
+#include "date_text_readings.h"
+#include "format_readings.h"
+#include "lines_in_windows.h"
 
 #include <gtest/gtest.h>
 
