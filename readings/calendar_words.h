@@ -47,6 +47,24 @@ constexpr const MonthOfYear& monthOfYear(std::uint64_t month, bool leap) {
 static_assert(monthOfYear(3, true).daysBefore == 60 && monthOfYear(2, false).length == 28 &&
               monthOfYear(13, true).length == 0 && monthOfYear(0, false).length == 0);
 
+// The day of the year of day `day` (0 to 165, as two digits give it) in
+// `month` of its year, 0 where the month has no such day: the one home of the
+// day within its month for every fast reading, with no branch.
+// (March of a leap year, 1) -> 61; (February of a common year, 29) -> 0;
+// (month 13, 1) -> 0
+[[gnu::always_inline]] constexpr std::int32_t dayWithinMonth(const MonthOfYear& month,
+                                                             std::int32_t day) {
+  const bool inMonth = static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(month.length);
+  return inMonth ? month.daysBefore + day : 0;  // [0, 366]
+}
+static_assert(dayWithinMonth(monthOfYear(3, true), 1) == 61 &&
+              dayWithinMonth(monthOfYear(12, false), 31) == 365 &&
+              dayWithinMonth(monthOfYear(2, false), 29) == 0 &&
+              dayWithinMonth(monthOfYear(2, true), 29) == 60 &&
+              dayWithinMonth(monthOfYear(13, true), 1) == 0 &&
+              dayWithinMonth(monthOfYear(1, false), 0) == 0 &&
+              dayWithinMonth(monthOfYear(4, true), 31) == 0);
+
 // Which residues of a year's magnitude modulo the leap cycle make it a
 // leap year, above zero (the low bits) and below it (the next), as
 // isALeapYear has it: the fast readings look the rule up in one shift.
@@ -100,9 +118,7 @@ inline std::int32_t dayOfMonthAndDay(std::uint64_t head, bool leap) {
   const std::uint64_t values = fields * 10 + (fields >> 8);
   const MonthOfYear& month = monthOfYear(values >> (8 * monthAt) & 0xff, leap);  // [0, 165]
   const auto day = static_cast<std::int32_t>(values >> (8 * dayAt) & 0xff);     // [0, 165]
-  const bool dayInMonth =
-      static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(month.length);
-  return dayInMonth ? month.daysBefore + day : 0;  // [0, 366]
+  return dayWithinMonth(month, day);
 }
 
 // The residue modulo the leap cycle of a year whose last two digits have

@@ -105,9 +105,7 @@ inline std::int32_t dayOfShortTextAs(const char* text, std::size_t length,
   // The residue is the magnitude's; the sign tells which are leap years.
   const MonthOfYear& inYear =
       monthOfYear(static_cast<std::uint64_t>(month), isLeapResidue(residue, negative));
-  const bool dayInMonth =
-      static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(inYear.length);
-  return dayInMonth ? inYear.daysBefore + day : 0;  // [0, 366]
+  return dayWithinMonth(inYear, day);
 }
 
 // Three fields, each a run of digits, between two literal bytes, as most
@@ -191,9 +189,7 @@ inline std::int32_t dayOfThreeFields(const char* text, std::size_t length,
   // The residue is the magnitude's; the sign tells which are leap years.
   const MonthOfYear& inYear =
       monthOfYear(static_cast<std::uint64_t>(month), isLeapResidue(residue, negative));
-  const bool dayInMonth =
-      static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(inYear.length);
-  return form && yearInBounds && dayInMonth ? inYear.daysBefore + day : 0;  // [0, 366]
+  return form && yearInBounds ? dayWithinMonth(inYear, day) : 0;  // [0, 366]
 }
 
 // The day of the year of a text of three fields (`fields`) whose year is
@@ -238,10 +234,9 @@ inline std::int32_t dayOfThreeFields(const char* text, std::size_t length,
   const std::int32_t day = monthFirst ? b : a;
   const auto code = [text](std::size_t at) { return std::uint32_t{static_cast<unsigned char>(text[at])}; };
   const std::int32_t residue = residueOfLastDigits(code(yearAtHere + 2), code(yearAtHere + 3));
-  const MonthOfYear& inYear = monthOfYear(static_cast<std::uint64_t>(month), isLeapResidue(residue, false));
-  const bool dayInMonth =
-      static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(inYear.length);
-  return dayInMonth ? inYear.daysBefore + day : 0;  // [0, 366]
+  const MonthOfYear& inYear =
+      monthOfYear(static_cast<std::uint64_t>(month), isLeapResidue(residue, false));
+  return dayWithinMonth(inYear, day);
 }
 
 // What the readings know of a format, made once: the format, its commonest

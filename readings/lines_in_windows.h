@@ -97,14 +97,12 @@ inline WindowLine lineAroundYear(const char* line, std::uint32_t digits,
     return std::uint32_t{static_cast<unsigned char>(line[at])};
   };
   const std::int32_t residue = residueOfLastDigits(code(yearFrom + 2), code(yearFrom + 3));
-  const MonthOfYear& inYear =
-      monthOfYear(static_cast<std::uint64_t>(month), isLeapResidue(residue, false));
-  const bool dayInMonth =
-      static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(inYear.length);
   found.found = true;
   found.size = end + crlf;
   found.crlf = crlf;
-  found.day = dayInMonth ? inYear.daysBefore + day : 0;  // [0, 366]
+  const MonthOfYear& inYear =
+      monthOfYear(static_cast<std::uint64_t>(month), isLeapResidue(residue, false));
+  found.day = dayWithinMonth(inYear, day);
   return found;
 }
 
