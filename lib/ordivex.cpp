@@ -1,7 +1,7 @@
 // The library's functions of one text: its day and why it is no date, as
 // ordivex and ordivex-batch judge it, with or without a format.
 
-#include "../include/ordivex/ordivex.h"
+#include <ordivex/ordivex.h>
 
 #include <algorithm>
 #include <cstring>

@@ -2,14 +2,15 @@
 // readings: runs of the commonest text four at a time, a short line in one
 // pass over the masks of its window, and any other line where it lies.
 
+#include <ordivex/ordivex.h>
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "../include/ordivex/ordivex.h"
-#include "date_format.h"
 #include "common_text.h"
+#include "date_format.h"
 #include "format_readings.h"
 #include "lines_in_windows.h"
 #include "look_schedule.h"
