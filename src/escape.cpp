@@ -103,11 +103,11 @@ char* putShownName(char* out, std::string_view name) {
 }
 
 char* putShownFormat(char* out, std::string_view format) {
-  std::string_view rest = format.substr(0, shownFormatBytes);
+  std::string_view rest(format.data(), std::min(format.size(), shownFormatBytes));
   // No byte of a UTF-8 sequence is a '"': the name is shown between them.
   for (std::size_t quote; (quote = rest.find('"')) != std::string_view::npos;
        rest.remove_prefix(quote + 1)) {
-    out = putShownName(out, rest.substr(0, quote));
+    out = putShownName(out, {rest.data(), quote});
     *out++ = '\\';
     *out++ = '"';
   }

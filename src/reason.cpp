@@ -139,7 +139,8 @@ char* putReasonAs(char* out, std::string_view text, const DateFormat& format,
 char* putFormatFault(char* out, std::string_view format, FormatCheck check) {
   // The directive at fault, as names are shown: "%" and a byte.
   char directive[2 * longestShownByte];
-  const std::string_view at = format.substr(std::min(check.at, format.size()), 2);
+  const std::size_t from = std::min(check.at, format.size());
+  const std::string_view at(format.data() + from, std::min<std::size_t>(format.size() - from, 2));
   const std::string_view shown(directive, static_cast<std::size_t>(putShownName(directive, at) - directive));
   switch (check.fault) {
     case FormatFault::none: return out;
