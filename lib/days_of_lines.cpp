@@ -92,7 +92,7 @@ extern "C" std::size_t ordivexDaysOfLinesAs(const char* bytes, std::size_t size,
                                             std::size_t room) {
   DateFormat format;
   const std::string_view text = formatText != nullptr ? formatText : "";
-  if (compileFormat(text, format).fault != FormatFault::none) return SIZE_MAX;
+  if (compileFormat(text, format).fault != FormatFault::none) return ORDIVEX_NO_FORMAT_LINES;
   if (bytes == nullptr) return 0;
   const FormatReading reading = formatReadingOf(&format);
   return daysOfLines(bytes, bytes + size, DaysOut{days, room},

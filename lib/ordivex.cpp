@@ -55,7 +55,9 @@ extern "C" std::size_t ordivexReason(const char* text, std::size_t size, char* o
 
 extern "C" int ordivexDayOfTextAs(const char* text, std::size_t size, const char* formatText) {
   DateFormat format;
-  if (compileFormat(formatOf(formatText), format).fault != FormatFault::none) return -1;
+  if (compileFormat(formatOf(formatText), format).fault != FormatFault::none) {
+    return ORDIVEX_NO_FORMAT;
+  }
   return dayOfTextAs(viewOf(text, size), format);
 }
 

@@ -54,11 +54,19 @@ int main(int argc, char **argv)
            "ordivexReason of a date gives 0 and an empty text");
 
     expect(ordivexDayOfTextAs("2023-03-07", 10, "%Y-%m-%d") == 66, "2023-03-07 as %Y-%m-%d is 66");
+    /* No format: the value of each return type with every bit set, as the
+     * header names it. */
     expect(ordivexDayOfTextAs("07.03.23", 8, "%d.%m.%y") == -1, "%y is no format");
+    expect(ordivexDayOfTextAs("07.03.23", 8, "%d.%m.%y") == ORDIVEX_NO_FORMAT,
+           "%y is ORDIVEX_NO_FORMAT");
     uint16_t iso[3] = {9, 9, 9};
     expect(ordivexDaysOfLinesAs("2023-03-07\r\n0000-01-01\n", 23, "%Y-%m-%d", iso, 3) == 2 &&
                iso[0] == 66 && iso[1] == 0 && iso[2] == 9,
            "ordivexDaysOfLinesAs gives 66 and 0");
+    expect(ordivexDaysOfLinesAs("07.03.23\n", 9, "%d.%m.%y", iso, 3) == (size_t)-1 &&
+               ordivexDaysOfLinesAs("07.03.23\n", 9, "%d.%m.%y", iso, 3) ==
+                   ORDIVEX_NO_FORMAT_LINES,
+           "%y is ORDIVEX_NO_FORMAT_LINES");
 
     char version[32];
     snprintf(version, sizeof version, "%d.%d.%d", ORDIVEX_VERSION_MAJOR, ORDIVEX_VERSION_MINOR,
