@@ -108,6 +108,16 @@ inline std::int32_t dayOfShortTextAs(const char* text, std::size_t length,
   return dayWithinMonth(inYear, day);
 }
 
+// dayOfShortTextAs, for the readings of a format known in advance: a
+// format of three fields, whose texts it reads only where they are too long
+// for the readings of three fields, which is rare; kept out of the loops
+// that read the rest.
+[[gnu::noinline]] inline std::int32_t dayOfLongTextAs(const char* text, std::size_t length,
+                                                      const WindowMasks& masks,
+                                                      const DateFormat& format) {
+  return dayOfShortTextAs(text, length, masks, format);
+}
+
 // Three fields, each a run of digits, between two literal bytes, as most
 // formats have them ("%m/%d/%Y", "%Y-%m-%d", "%d.%m.%Y"): which field each
 // run is, and the bytes between them.
@@ -149,10 +159,13 @@ inline constexpr std::size_t longestThreeFieldsText = windowSize - 4;
 // under a format of three fields, or 0: the same as dayOfTextAs, found in
 // one pass with no branch that depends on the text's bytes. Each field is
 // the run of digits from its place, counted off the digit mask in one step,
-// and a literal byte must follow the first two.
+// and a literal byte must follow the first two. Kept out of the loops that
+// read lines and records: most such texts are read around a year of four
+// digits (dayOfFieldsAroundYear, lineAroundYear), and the rest are rare.
 // ("7/4/1776", m/d/Y at '/') -> 186
-inline std::int32_t dayOfThreeFields(const char* text, std::size_t length,
-                                     const WindowMasks& masks, const ThreeFields& fields) {
+[[gnu::noinline]] inline std::int32_t dayOfThreeFields(const char* text, std::size_t length,
+                                                       const WindowMasks& masks,
+                                                       const ThreeFields& fields) {
   const std::uint32_t digits = masks.digit & ((std::uint32_t{1} << length) - 1);
   const auto value = [text](std::size_t at) { return static_cast<std::int32_t>(text[at] & 0x0f); };
   std::size_t at = 0;  // [0, length + 2]: a text ended early passes its end, and
@@ -319,7 +332,13 @@ struct FormatJudge {
       }
       return dayOfThreeFields(text, length, masks, format.fields);
     }
-    if (length <= longestFastTextAs) return dayOfShortTextAs(text, length, masksOf(), *format.format);
+    if (length <= longestFastTextAs) {
+      if constexpr (std::is_same_v<Known, GivenFormat>) {
+        return dayOfShortTextAs(text, length, masksOf(), *format.format);
+      } else {
+        return dayOfLongTextAs(text, length, masksOf(), *format.format);
+      }
+    }
     return dayOfTextAs({text, length}, *format.format);
   }
 };
