@@ -28,30 +28,6 @@ Judge judgeOf(const LineReader& reader) {
   }
 }
 
-// Judges a text that lies whole at `text` with windowSize bytes readable
-// from it, answers it (for a record that ended in CR LF or not), and for no
-// date adds its message, one of the `messagesFit` left. Returns where the
-// answers end.
-template <bool pair, typename Judge>
-[[gnu::always_inline]] inline char* answerText(char* out, LineReader& reader, const Judge& judge,
-                                               std::uint64_t line, const char* text,
-                                               std::size_t length, bool crlf,
-                                               std::size_t& messagesFit) {
-  const bool fits = length <= reader.settings.maxLength;
-  // Without the test for the commonest text: field 1 of that shape has a
-  // reading of its own, and on a column of mixed shapes the test would be a
-  // branch that mostly fails to be foreseen.
-  const std::int32_t day =
-      fits ? judge.template dayOf<false>(text, length, [text] { return classifyWindow(text); })
-           : 0;  // [0, 366]
-  out = putAnswer<pair>(out, reader, day, crlf);
-  if (day == 0) {
-    rejectText(reader, line, text, length);
-    --messagesFit;
-  }
-  return out;
-}
-
 // ---- Whole lines ----
 
 // The answers of whole lines as a fast reading stores them: each after its
@@ -346,101 +322,140 @@ struct Stretches {
   std::size_t stop() { return answered += size - left; }
 };
 
-// Answers the records that lie whole in windows of [next, end), the date in
-// a field, while they surely fit: each record found and its field located
-// off one window's masks. When `datesFirst`, each record that starts with a
-// date of the commonest shape and the delimiter is left to
-// answerRecordsAfterDates instead. In pair mode each record is passed on
-// before its answer. Returns where it stopped: at the end, at a record it
-// leaves to another reading, or when the reader may be full.
-template <bool csv, bool pair, typename Judge, bool datesFirst>
-[[gnu::noinline]] const char* answerShortRecords(LineReader& reader, const char* next,
-                                                 const char* const end) {
+// The one skeleton of the fast readings of records: answers the records
+// that lie whole in windows of [next, end) while they surely fit, in
+// stretches. `step` is what one reading does with one record: whether it
+// takes a record that starts here (takes), where the record ends and its
+// date lies, off the masks of its window (find; not found: the slow reading
+// takes it), the day of that date (dayOf) and the text a message shows
+// (textOf), and in pair mode the copy of the record and bytes after it
+// (passOn), which comes before its answer.
+// Returns where it stopped: at the end, at a record it leaves to another
+// reading, or when the reader may be full.
+template <bool pair, typename Step>
+[[gnu::always_inline]] inline const char* answerRecords(LineReader& reader, const char* next,
+                                                        const char* const end) {
   if (static_cast<std::size_t>(end - next) < recordBytesNeeded) return next;
   const char* const last = end - recordBytesNeeded;  // the last record start read here
-  const Judge judge = judgeOf<Judge>(reader);
-  const std::uint64_t wanted = reader.plan.field;
-  const char delimiter = reader.settings.delimiter;
-  constexpr RecordClasses classes =
-      csv ? RecordClasses::everything : RecordClasses::lineEndsAndDelimiters;
   char* out = reader.output.answers.end();
   const std::size_t fits =
       answersThatFit(reader, pair ? recordWindowSize + answerSlot : answerSlot);
   std::size_t messagesFit = messagesThatFit(reader);
+  const Step step(reader);
   Stretches stretches;
   bool taken = true;
   while (taken && stretches.start(fits, messagesFit)) {
     do {
-      taken = next <= last && !(datesFirst && hasShape(next, reader.plan.dateFieldShape));
+      taken = next <= last && step.takes(next);
       if (!taken) break;
-      const RecordInWindow record =
-          recordInMasks<csv>(classifyRecord(next, delimiter, classes), next, wanted);
+      const RecordInWindow record = step.find(next);
       if (!record.found) {
         reader.input.recordLooks.foundNone();
         taken = false;
         break;
       }
       if constexpr (pair) {
-        copyBlocks<recordWindowSize / blockSize>(out, next);  // the record, and bytes after it
+        step.passOn(out, next, record.size);
         out += record.size;
       }
-      out = answerText<pair>(out, reader, judge, lineOfNext(reader, stretches.before()),
-                             next + record.from, record.to - record.from, record.crlf,
-                             messagesFit);
-      next += record.lf + 1;
-    } while (stretches.next());
-  }
-  const std::size_t answered = stretches.stop();
-  finishRecordsInWindows(reader, answered, out);
-  return next;
-}
-
-// The same for records that start with a date of the commonest shape and the
-// delimiter, their days read off those bytes and their ends found off the
-// masks of LFs and quotes alone; it stops at any other record.
-template <bool csv, bool pair, typename Judge>
-[[gnu::noinline]] const char* answerRecordsAfterDates(LineReader& reader, const char* next,
-                                                      const char* const end) {
-  if (static_cast<std::size_t>(end - next) < recordBytesNeeded) return next;
-  const char* const last = end - recordBytesNeeded;  // the last record start read here
-  const Judge judge = judgeOf<Judge>(reader);
-  const CommonLayout& common = judge.common();
-  const char delimiter = reader.settings.delimiter;
-  char* out = reader.output.answers.end();
-  const std::size_t fits =
-      answersThatFit(reader, pair ? recordWindowSize + answerSlot : answerSlot);
-  std::size_t messagesFit = messagesThatFit(reader);
-  const LineShape shape = reader.plan.dateFieldShape;  // kept in registers
-  Stretches stretches;
-  bool taken = true;
-  while (taken && stretches.start(fits, messagesFit)) {
-    do {
-      taken = next <= last && hasShape(next, shape);
-      if (!taken) break;
-      const RecordInWindow record = findRecordAfterDate<csv>(next, delimiter, common);
-      if (!record.found) {
-        reader.input.recordLooks.foundNone();
-        taken = false;
-        break;
-      }
-      if constexpr (pair) {
-        // The record, and bytes after it.
-        copyBlocks<3>(out, next);
-        if (record.size > 3 * blockSize) copyBlocks<1>(out + 3 * blockSize, next + 3 * blockSize);
-        out += record.size;
-      }
-      const std::int32_t day = dayOfCommonText(next, common);  // [0, 366]
+      const std::int32_t day = step.dayOf(next, record);  // [0, 366]
       out = putAnswer<pair>(out, reader, day, record.crlf);
       if (day == 0) {
-        rejectText(reader, lineOfNext(reader, stretches.before()), next, common.size);
+        const std::string_view text = step.textOf(next, record);
+        rejectText(reader, lineOfNext(reader, stretches.before()), text.data(), text.size());
         --messagesFit;
       }
       next += record.lf + 1;
     } while (stretches.next());
   }
-  const std::size_t answered = stretches.stop();
-  finishRecordsInWindows(reader, answered, out);
+  finishRecordsInWindows(reader, stretches.stop(), out);
   return next;
+}
+
+// The step of short records, the date in a field: each record found and
+// its field located off one window's masks, and its text judged where it
+// lies. When `datesFirst`, each record that starts with a date of the
+// commonest shape and the delimiter is left to the reading of those.
+template <bool csv, typename Judge, bool datesFirst>
+struct ShortRecord {
+  Judge judge;
+  std::uint64_t wanted;  // the field of the date
+  char delimiter;
+  std::size_t maxLength;
+  const LineShape& dateFieldShape;
+
+  explicit ShortRecord(const LineReader& reader)
+      : judge(judgeOf<Judge>(reader)),
+        wanted(reader.plan.field),
+        delimiter(reader.settings.delimiter),
+        maxLength(reader.settings.maxLength),
+        dateFieldShape(reader.plan.dateFieldShape) {}
+
+  [[gnu::always_inline]] bool takes(const char* bytes) const { return !(datesFirst && hasShape(bytes, dateFieldShape)); }
+  [[gnu::always_inline]] RecordInWindow find(const char* bytes) const {
+    constexpr RecordClasses classes =
+        csv ? RecordClasses::everything : RecordClasses::lineEndsAndDelimiters;
+    return recordInMasks<csv>(classifyRecord(bytes, delimiter, classes), bytes, wanted);
+  }
+  // Without the test for the commonest text: field 1 of that shape has a
+  // reading of its own, and on a column of mixed shapes the test would be a
+  // branch that mostly fails to be foreseen.
+  [[gnu::always_inline]] std::int32_t dayOf(const char* bytes, const RecordInWindow& record) const {
+    const char* const text = bytes + record.from;
+    const std::size_t length = record.to - record.from;
+    return length <= maxLength
+               ? judge.template dayOf<false>(text, length, [text] { return classifyWindow(text); })
+               : 0;
+  }
+  [[gnu::always_inline]] static void passOn(char* out, const char* bytes, std::size_t) {
+    copyBlocks<recordWindowSize / blockSize>(out, bytes);
+  }
+  [[gnu::always_inline]] static std::string_view textOf(const char* bytes, const RecordInWindow& record) {
+    return {bytes + record.from, record.to - record.from};
+  }
+};
+
+// The step of records that start with a date of the commonest shape and the
+// delimiter: their days read off those bytes and their ends found off the
+// masks of LFs and quotes alone; it takes no other record.
+template <bool csv, typename Judge>
+struct RecordAfterDate {
+  Judge judge;
+  char delimiter;
+  LineShape shape;  // ReadingPlan::dateFieldShape, kept in registers
+
+  explicit RecordAfterDate(const LineReader& reader)
+      : judge(judgeOf<Judge>(reader)),
+        delimiter(reader.settings.delimiter),
+        shape(reader.plan.dateFieldShape) {}
+
+  [[gnu::always_inline]] bool takes(const char* bytes) const { return hasShape(bytes, shape); }
+  [[gnu::always_inline]] RecordInWindow find(const char* bytes) const {
+    return findRecordAfterDate<csv>(bytes, delimiter, judge.common());
+  }
+  [[gnu::always_inline]] std::int32_t dayOf(const char* bytes, const RecordInWindow&) const {
+    return dayOfCommonText(bytes, judge.common());
+  }
+  [[gnu::always_inline]] std::string_view textOf(const char* bytes, const RecordInWindow&) const {
+    return {bytes, judge.common().size};
+  }
+  // Three blocks hold most such records, and a fourth the rest.
+  [[gnu::always_inline]] static void passOn(char* out, const char* bytes, std::size_t size) {
+    copyBlocks<3>(out, bytes);
+    if (size > 3 * blockSize) copyBlocks<1>(out + 3 * blockSize, bytes + 3 * blockSize);
+  }
+};
+
+// The two readings of records, each the skeleton filled with its step.
+template <bool csv, bool pair, typename Judge, bool datesFirst>
+[[gnu::noinline]] const char* answerShortRecords(LineReader& reader, const char* next,
+                                                 const char* const end) {
+  return answerRecords<pair, ShortRecord<csv, Judge, datesFirst>>(reader, next, end);
+}
+template <bool csv, bool pair, typename Judge>
+[[gnu::noinline]] const char* answerRecordsAfterDates(LineReader& reader, const char* next,
+                                                      const char* const end) {
+  return answerRecords<pair, RecordAfterDate<csv, Judge>>(reader, next, end);
 }
 
 // The fast reading of records: after records it could not take it leaves
