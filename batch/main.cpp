@@ -355,20 +355,6 @@ void answerCompressed(Run& run, const Input& input, Compression compression,
   }
 }
 
-// The command that decompresses a compression: xz -> "xz -dc"
-std::string_view commandOf(Compression compression) {
-  switch (compression) {
-    case Compression::gzip: return "gzip -dc";
-    case Compression::zstd: return "zstd -dc";
-    case Compression::xz: return "xz -dc";
-    case Compression::bzip2: return "bzip2 -dc";
-    case Compression::lz4: return "lz4 -dc";
-    case Compression::none:
-    case Compression::undecided: break;
-  }
-  return "cat";
-}
-
 // A compressed input that this build does not read: the command that does.
 //   ordivex-batch: a.csv.xz: compressed with xz, which ordivex-batch does not
 //   read; read it with: xz -dc a.csv.xz | ordivex-batch ...
