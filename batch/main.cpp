@@ -120,7 +120,7 @@ bool answerBytes(Run& run, std::string_view bytes) {
   while (!bytes.empty()) {
     if (readerIsFull(run.reader)) flushOutput(run);
     bytes.remove_prefix(readChunk(run.reader, bytes));
-    if (run.reader.input.fault != InputFault::none) return false;
+    if (!readsOn(run.reader)) return false;
   }
   return true;
 }
@@ -278,7 +278,7 @@ void answerOpenInput(Run& run, const Input& input) {
   while (answerBytes(run, piece.bytes) && piece.end == SourceEnd::more) {
     piece = nextPiece(run.source);
   }
-  if (run.reader.input.fault == InputFault::none) reportEnd(run, input, piece);
+  if (readsOn(run.reader)) reportEnd(run, input, piece);
   reportFault(run, input);
   if (run.reader.counts.rejected > 0) raiseStatus(run, 1);
 }

@@ -171,3 +171,17 @@ struct LineReader {
   std::unique_ptr<char[]> heldHeader;  // a header held back, where a column is named in
                                        // pair mode
 };
+
+// ---- Where the reader stands, by name ----
+
+// Whether the input is still read: no fault has stopped it.
+inline bool readsOn(const LineReader& reader) { return reader.input.fault == InputFault::none; }
+
+// Whether the reader stands between two records: nothing of the next one
+// is read yet.
+inline bool betweenRecords(const LineReader& reader) { return reader.record.length == 0; }
+
+// Whether the record being read, or the next one, is the input's header.
+inline bool readsHeader(const LineReader& reader) {
+  return reader.input.header == HeaderState::next;
+}
