@@ -53,6 +53,15 @@ struct Input {
   bool isStandardInput = false;
 };
 
+// The decimal digits of `value`, written in `room`: 3 -> "3"
+struct Decimal {
+  char room[20];
+  std::string_view digits;
+  explicit Decimal(std::uint64_t value)
+      : digits(room, static_cast<std::size_t>(std::to_chars(room, room + sizeof room, value).ptr -
+                                              room)) {}
+};
+
 void raiseStatus(Run& run, int status) {
   if (run.status < status) run.status = status;
 }
@@ -140,12 +149,9 @@ void endInput(Run& run) {
 void failInput(Run& run, const Input& input, std::initializer_list<std::string_view> reason) {
   const DroppedRecord dropped = dropRecord(run.reader);
   if (dropped.line == 0) return reportInput(run, input.shown, reason);
-  char number[20];
-  const std::string_view line(number, static_cast<std::size_t>(
-                                          std::to_chars(number, number + sizeof number,
-                                                        dropped.line).ptr - number));
+  const Decimal line(dropped.line);
   reportInput(run, input.shown, reason,
-              {"; the unfinished record that starts on line ", line,
+              {"; the unfinished record that starts on line ", line.digits,
                dropped.inPart ? " is written in part, without its answer or a line end"
                               : " is not answered"});
 }
@@ -192,18 +198,14 @@ void refuseWindow(Run& run, const Input& input, std::uint64_t window) {
   if (window != 0) {
     out = put(out, " of ");
     const bool inMebibytes = window % mebibyte == 0;
-    out = std::to_chars(out, out + 20, inMebibytes ? window / mebibyte : window).ptr;
+    out = put(out, Decimal(inMebibytes ? window / mebibyte : window).digits);
     out = put(out, inMebibytes ? " MiB" : " bytes");
   }
-  char most[20];
-  const std::string_view mostMebibytes(
-      most, static_cast<std::size_t>(
-                std::to_chars(most, most + sizeof most, (std::uint64_t{1} << zstdWindowLogMax) /
-                                                            mebibyte).ptr - most));
+  const Decimal most((std::uint64_t{1} << zstdWindowLogMax) / mebibyte);
   const ShellWord word(input);
   failInput(run, input,
             {"zstd data with a window", {size, static_cast<std::size_t>(out - size)}, ", over the ",
-             mostMebibytes, " MiB ordivex-batch takes; read it with: zstd -dc --long=31",
+             most.digits, " MiB ordivex-batch takes; read it with: zstd -dc --long=31",
              word.view(), " | ordivex-batch ..."});
 }
 
@@ -243,12 +245,8 @@ void reportEnd(Run& run, const Input& input, const Piece& last) {
     case SourceEnd::end:
       endInput(run);
       if (const std::uint64_t after = bytesAfterTheEnd(run.source); after != 0) {
-        char number[20];
-        const std::string_view count(
-            number, static_cast<std::size_t>(
-                        std::to_chars(number, number + sizeof number, after).ptr - number));
         reportInput(run, input.shown,
-                    {count, after == 1 ? " byte" : " bytes", " after the last gzip member"});
+                    {Decimal(after).digits, after == 1 ? " byte" : " bytes", " after the last gzip member"});
       }
       return;
     case SourceEnd::readFailed:

@@ -153,8 +153,9 @@ struct Neon {
   // in its half, and each half's bits are added across it.
   static std::uint32_t toMask(Block block) {
     const uint8x16_t bits = vandq_u8(block, vld1q_u8(places));
-    return std::uint32_t{vaddv_u8(vget_low_u8(bits))} |
-           std::uint32_t{vaddv_u8(vget_high_u8(bits))} << 8;
+    const std::uint32_t low = vaddv_u8(vget_low_u8(bits));
+    const std::uint32_t high = vaddv_u8(vget_high_u8(bits));
+    return low | high << 8;
   }
   // Four masks in a few steps: each byte keeps the bit of its place, and
   // neighbouring bytes are added pairwise three times, which leaves the
@@ -348,7 +349,8 @@ constexpr std::uint64_t prefixXor(std::uint64_t bits) {
   bits ^= bits << 16;
   return bits ^ bits << 32;
 }
-static_assert(prefixXor(0b1001) == 0b0111 && prefixXor(std::uint64_t{1} << 63) == std::uint64_t{1} << 63);
+static_assert(prefixXor(0b1001) == 0b0111);
+static_assert(prefixXor(std::uint64_t{1} << 63) == std::uint64_t{1} << 63);
 
 // The same as prefixXor for the quotes of a record, in a few steps where
 // there are two at most, as in most records: the bits from the first quote

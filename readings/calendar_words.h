@@ -84,8 +84,9 @@ static_assert(leapResidues == (1u << 0 | 1u << (leapCycle + 1)), "4, 8, ... and 
 // Whether a year whose magnitude has `residue` modulo the cycle, below zero
 // where `negative`, is a leap year: (0, false) -> true, (1, true) -> true
 constexpr bool isLeapResidue(std::int32_t residue, bool negative) {
-  return (leapResidues >> (negative * static_cast<unsigned>(leapCycle) +
-                           static_cast<unsigned>(residue)) & 1) != 0;
+  const unsigned place =
+      negative * static_cast<unsigned>(leapCycle) + static_cast<unsigned>(residue);
+  return (leapResidues >> place & 1) != 0;
 }
 
 // The first eight bytes of `text` as one word, the first in the lowest byte.
