@@ -39,16 +39,29 @@ struct CompressionKind {
 constexpr CompressionKind compressions[] = {
     {Compression::gzip, "gzip", "gzip -dc", {{"\x1f\x8b", "\x1f\x8b"}}},
     // And a skippable frame, which may come first.
-    {Compression::zstd, "zstd", "zstd -dc",
+    {Compression::zstd,
+     "zstd",
+     "zstd -dc",
      {{"\x28\xb5\x2f\xfd", "\x28\xb5\x2f\xfd"}, {"\x50\x2a\x4d\x18", "\x5f\x2a\x4d\x18"}}},
-    {Compression::xz, "xz", "xz -dc",
-     {{std::string_view("\xfd" "7zXZ\0", 6), std::string_view("\xfd" "7zXZ\0", 6)}}},
+    {Compression::xz,
+     "xz",
+     "xz -dc",
+     {{std::string_view("\xfd"
+                        "7zXZ\0",
+                        6),
+       std::string_view("\xfd"
+                        "7zXZ\0",
+                        6)}}},
     // "BZh", the block size, and the magic of a first block or of the end.
-    {Compression::bzip2, "bzip2", "bzip2 -dc",
+    {Compression::bzip2,
+     "bzip2",
+     "bzip2 -dc",
      {{"BZh1\x31\x41\x59\x26\x53\x59", "BZh9\x31\x41\x59\x26\x53\x59"},
       {"BZh1\x17\x72\x45\x38\x50\x90", "BZh9\x17\x72\x45\x38\x50\x90"}}},
     // And the legacy frame.
-    {Compression::lz4, "lz4", "lz4 -dc",
+    {Compression::lz4,
+     "lz4",
+     "lz4 -dc",
      {{"\x04\x22\x4d\x18", "\x04\x22\x4d\x18"}, {"\x02\x21\x4c\x18", "\x02\x21\x4c\x18"}}},
 };
 
@@ -248,7 +261,8 @@ Decompressed decompress(Decompression& state, std::string_view in, char* out, st
       const int result = inflate(&z, Z_NO_FLUSH);
       if (result == Z_STREAM_END) {
         state.atEnd = true;
-      } else if (result == Z_BUF_ERROR || (result == Z_OK && (z.avail_in == 0 || z.avail_out == 0))) {
+      } else if (result == Z_BUF_ERROR ||
+                 (result == Z_OK && (z.avail_in == 0 || z.avail_out == 0))) {
         break;  // no more input, or no more room
       } else if (result != Z_OK) {
         done.fault = DecompressionFault::corrupt;

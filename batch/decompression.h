@@ -69,7 +69,7 @@ struct Decompression {
 // Why decompress cannot go on.
 enum class DecompressionFault : std::uint8_t {
   none,
-  corrupt,      // the data is not what the compression makes: `reason` says how
+  corrupt,         // the data is not what the compression makes: `reason` says how
   windowTooLarge,  // a zstd frame asks for a window over 2^zstdWindowLogMax bytes
 };
 

@@ -23,8 +23,7 @@ bool mayReadFast(const LineReader& reader) {
 // next byte, or the end of the input (`ended`), decides, and are read as
 // the first record's when they do not complete it. Returns where the
 // records start.
-const char* settleByteOrderMark(LineReader& reader, const char* next, const char* end,
-                                bool ended) {
+const char* settleByteOrderMark(LineReader& reader, const char* next, const char* end, bool ended) {
   InputState& input = reader.input;
   while (input.byteOrderMarkSeen < byteOrderMarkSize && next != end &&
          *next == byteOrderMark[input.byteOrderMarkSeen]) {
@@ -87,7 +86,8 @@ void startInput(LineReader& reader, std::string_view name) {
 }
 
 bool readerIsFull(const LineReader& reader) {
-  if (!reader.settings.quiet && reader.output.messages.left() < reader.plan.messageSlot) return true;
+  if (!reader.settings.quiet && reader.output.messages.left() < reader.plan.messageSlot)
+    return true;
   return reader.output.answers.left() < roomNeeded(reader);
 }
 
@@ -145,4 +145,3 @@ DroppedRecord dropRecord(LineReader& reader) {
   record = RecordState{};
   return dropped;
 }
-

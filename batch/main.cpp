@@ -34,22 +34,22 @@ constexpr std::size_t answerRoom = 256 * 1024;
 struct Run {
   LineReader reader;
   std::unique_ptr<char[]> bufferMemory;  // the source's reads, aligned to the page
-  std::unique_ptr<char[]> plain;       // readSize bytes decompressed
-  Source source;                       // the input being read, and what it reads into
-  std::unique_ptr<char[]> shownName;   // the name of the input being read, shown safely
-  std::unique_ptr<char[]> shownColumn; // the column named, shown safely
-  std::string_view column;             // and its view
-  Decompression decompression;         // the decoders, once an input needs one
-  int status = 0;                      // the highest that applies: 0, 1 or 2
-  bool outputCanBeInput = false;       // standard output is a regular file or a pipe,
-  struct stat output {};               // this one
+  std::unique_ptr<char[]> plain;         // readSize bytes decompressed
+  Source source;                         // the input being read, and what it reads into
+  std::unique_ptr<char[]> shownName;     // the name of the input being read, shown safely
+  std::unique_ptr<char[]> shownColumn;   // the column named, shown safely
+  std::string_view column;               // and its view
+  Decompression decompression;           // the decoders, once an input needs one
+  int status = 0;                        // the highest that applies: 0, 1 or 2
+  bool outputCanBeInput = false;         // standard output is a regular file or a pipe,
+  struct stat output {};                 // this one
 };
 
 // An input being read.
 struct Input {
   int fd = -1;
-  bool alwaysReady = false;   // a read of it never waits (a regular file)
-  std::string_view shown;     // its name as messages show it
+  bool alwaysReady = false;  // a read of it never waits (a regular file)
+  std::string_view shown;    // its name as messages show it
   bool isStandardInput = false;
 };
 
@@ -167,11 +167,11 @@ struct ShellWord {
     char* out = text;
     if (!input.isStandardInput) {
       const std::string_view name = input.shown;
-      const bool plain = name.size() < sizeof text / 5 &&
-                         std::all_of(name.begin(), name.end(), [](char c) {
-                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                  (c >= '0' && c <= '9') || std::strchr("_./+:,=@%-", c) != nullptr;
-                         });
+      const bool plain =
+          name.size() < sizeof text / 5 && std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   std::strchr("_./+:,=@%-", c) != nullptr;
+          });
       *out++ = ' ';
       if (name.starts_with('-')) out = put(out, "./");
       if (plain || name.size() >= sizeof text / 5) {
@@ -204,9 +204,13 @@ void refuseWindow(Run& run, const Input& input, std::uint64_t window) {
   const Decimal most((std::uint64_t{1} << zstdWindowLogMax) / mebibyte);
   const ShellWord word(input);
   failInput(run, input,
-            {"zstd data with a window", {size, static_cast<std::size_t>(out - size)}, ", over the ",
-             most.digits, " MiB ordivex-batch takes; read it with: zstd -dc --long=31",
-             word.view(), " | ordivex-batch ..."});
+            {"zstd data with a window",
+             {size, static_cast<std::size_t>(out - size)},
+             ", over the ",
+             most.digits,
+             " MiB ordivex-batch takes; read it with: zstd -dc --long=31",
+             word.view(),
+             " | ordivex-batch ..."});
 }
 
 // A compressed input that this build does not read: the command that does.
@@ -222,15 +226,13 @@ void refuseCompressed(Run& run, const Input& input, Compression compression) {
 // Why the reader stopped reading the input.
 void reportFault(Run& run, const Input& input) {
   switch (run.reader.input.fault) {
-    case InputFault::none:
-      return;
+    case InputFault::none: return;
     case InputFault::noColumn:
-      return reportInput(run, input.shown,
-                         {"no column named '", run.column, "' in the header"});
+      return reportInput(run, input.shown, {"no column named '", run.column, "' in the header"});
     case InputFault::headerTooLong:
-      return reportInput(run, input.shown,
-                         {"a header longer than 65536 bytes is not searched for the column '",
-                          run.column, "'"});
+      return reportInput(
+          run, input.shown,
+          {"a header longer than 65536 bytes is not searched for the column '", run.column, "'"});
   }
 }
 
@@ -240,26 +242,23 @@ void reportFault(Run& run, const Input& input) {
 void reportEnd(Run& run, const Input& input, const Piece& last) {
   const std::string_view name = nameOf(run.source.compression);
   switch (last.end) {
-    case SourceEnd::more:
-      return;
+    case SourceEnd::more: return;
     case SourceEnd::end:
       endInput(run);
       if (const std::uint64_t after = bytesAfterTheEnd(run.source); after != 0) {
         reportInput(run, input.shown,
-                    {Decimal(after).digits, after == 1 ? " byte" : " bytes", " after the last gzip member"});
+                    {Decimal(after).digits, after == 1 ? " byte" : " bytes",
+                     " after the last gzip member"});
       }
       return;
-    case SourceEnd::readFailed:
-      return failInput(run, input, {std::strerror(last.error)});
-    case SourceEnd::notRead:
-      return refuseCompressed(run, input, run.source.compression);
+    case SourceEnd::readFailed: return failInput(run, input, {std::strerror(last.error)});
+    case SourceEnd::notRead: return refuseCompressed(run, input, run.source.compression);
     case SourceEnd::noMemory:
       return reportInput(run, input.shown, {"out of memory to decompress ", name});
     case SourceEnd::corrupt:
       if (last.reason == nullptr) return failInput(run, input, {"corrupt ", name, " data"});
       return failInput(run, input, {"corrupt ", name, " data: ", last.reason});
-    case SourceEnd::windowTooLarge:
-      return refuseWindow(run, input, last.window);
+    case SourceEnd::windowTooLarge: return refuseWindow(run, input, last.window);
     case SourceEnd::cutShort:
       return failInput(run, input, {name, " data cut short: unexpected end of file"});
   }
@@ -285,12 +284,12 @@ void answerOpenInput(Run& run, const Input& input) {
 void answerInput(Run& run, const char* name) {
   Input input;
   input.isStandardInput = std::strcmp(name, "-") == 0;
-  input.shown = input.isStandardInput
-                    ? "standard input"
-                    : std::string_view(run.shownName.get(),
-                                       static_cast<std::size_t>(
-                                           putShownName(run.shownName.get(), name) -
-                                           run.shownName.get()));
+  input.shown =
+      input.isStandardInput
+          ? "standard input"
+          : std::string_view(run.shownName.get(),
+                             static_cast<std::size_t>(putShownName(run.shownName.get(), name) -
+                                                      run.shownName.get()));
   // Opening a FIFO waits for its writer: everything answered goes out first.
   if (!input.isStandardInput) flushOutput(run);
   input.fd = input.isStandardInput ? STDIN_FILENO : open(name, O_RDONLY | O_CLOEXEC);
@@ -356,17 +355,14 @@ int main(int argc, char* argv[]) {
   CommandLine line;
   readCommandLine(argc, argv, line);
   switch (line.action) {
-    case Action::help:
-      printAndExit(run, helpText);
+    case Action::help: printAndExit(run, helpText);
     case Action::version: {
       const std::string version =
           std::string(versionPrefix) + versionText + "\n" + decodersText() + "\n";
       printAndExit(run, version);
     }
-    case Action::usageError:
-      return 2;
-    case Action::run:
-      break;
+    case Action::usageError: return 2;
+    case Action::run: break;
   }
   run.reader.settings = line.settings;
   if (!reserveRun(run, argc, argv, line.firstInput)) {

@@ -29,8 +29,8 @@ inline constexpr std::size_t shownLineBytes = 64;
 // "ordivex-batch: " NAME ":" NUMBER ": not a date: \"" TEXT "\"..." " (" REASON ")\n",
 // with up to 20 digits of line number.
 inline constexpr std::size_t messageSizeBesidesName =
-    programPrefix.size() + 1 + 20 + 15 + longestShownByte * shownLineBytes + 4 + 2 +
-    longestReason + longestReasonAsBesidesFormat + 2;
+    programPrefix.size() + 1 + 20 + 15 + longestShownByte * shownLineBytes + 4 + 2 + longestReason +
+    longestReasonAsBesidesFormat + 2;
 
 // The longest header held back, in pair mode, until it tells which field
 // holds the column named.
@@ -77,18 +77,18 @@ using WindowReading = const char* (*)(LineReader& reader, const char* next, cons
 // again once its header has named the column that holds the date.
 struct ReadingPlan {
   Mode mode = Mode::wholeLine;
-  std::uint64_t field = 1;   // the field that holds the date, from 1; 1 for the
-                             // whole line; 0 while a header is read for the
-                             // column it names
-  char delimiter = '\n';     // what the slow reading stops at besides a LF: the
-  char quote = '\n';         // delimiter and the quote, or a LF where there is none
-  TextKind textKind = TextKind::line;  // what the messages call the text
+  std::uint64_t field = 1;                // the field that holds the date, from 1; 1 for the
+                                          // whole line; 0 while a header is read for the
+                                          // column it names
+  char delimiter = '\n';                  // what the slow reading stops at besides a LF: the
+  char quote = '\n';                      // delimiter and the quote, or a LF where there is none
+  TextKind textKind = TextKind::line;     // what the messages call the text
   WindowReading windowReading = nullptr;  // the fast reading, or none
-  CommonLayout common;       // the layout's commonest text, size 0 where there is none
-  FormatReading format;      // what the readings know of the format, where there is one
-  LineShape dateFieldShape{};  // a record that starts with it and the delimiter
-  std::size_t messageSlot = 0;  // the most one message about this input takes
-  std::size_t headerAnswer = 0; // the most the header's answer takes, its line end included
+  CommonLayout common;                    // the layout's commonest text, size 0 where there is none
+  FormatReading format;          // what the readings know of the format, where there is one
+  LineShape dateFieldShape{};    // a record that starts with it and the delimiter
+  std::size_t messageSlot = 0;   // the most one message about this input takes
+  std::size_t headerAnswer = 0;  // the most the header's answer takes, its line end included
 };
 
 // Where a CSV field stands in its quotes.
@@ -120,7 +120,7 @@ struct RecordState {
   std::uint64_t firstLine = 0;    // the input's line where it starts, from 1
   std::uint64_t fieldNumber = 1;  // the field being read
   Quoting quoting = Quoting::fieldStart;
-  char lastByte = 0;              // a CR here is dropped if the record ends next
+  char lastByte = 0;  // a CR here is dropped if the record ends next
 };
 
 // Where an input's header stands.
@@ -138,16 +138,16 @@ enum class InputFault : std::uint8_t {
 
 // Where the input stands between its records; InputState{} at its start.
 struct InputState {
-  std::string_view name;           // as messages name it, already shown safely
-  unsigned byteOrderMarkSeen = 0;  // bytes of a byte-order mark at its start, while undecided
+  std::string_view name;              // as messages name it, already shown safely
+  unsigned byteOrderMarkSeen = 0;     // bytes of a byte-order mark at its start, while undecided
   bool byteOrderMarkSettled = false;  // decided, and in pair mode passed on
   HeaderState header = HeaderState::none;
-  std::uint64_t column = 0;        // while a header is read for a column's name: the
-                                   // first field found to be that name, or 0
-  std::size_t heldHeaderSize = 0;  // in pair mode, the header's bytes held back so far
+  std::uint64_t column = 0;             // while a header is read for a column's name: the
+                                        // first field found to be that name, or 0
+  std::size_t heldHeaderSize = 0;       // in pair mode, the header's bytes held back so far
   InputFault fault = InputFault::none;  // once set, the input is read no more
-  LookSchedule runLooks;           // for runs of lines of the commonest text
-  LookSchedule recordLooks;        // for the fast readings of records
+  LookSchedule runLooks;                // for runs of lines of the commonest text
+  LookSchedule recordLooks;             // for the fast readings of records
 };
 
 struct ReaderCounts {
@@ -167,7 +167,7 @@ struct LineReader {
   ReaderCounts counts;
   OutputRoom output;
   AnswerTexts answers{};
-  std::unique_ptr<char[]> textRoom;    // the record's text: max(maxLength + 1, shownLineBytes) bytes
+  std::unique_ptr<char[]> textRoom;  // the record's text: max(maxLength + 1, shownLineBytes) bytes
   std::unique_ptr<char[]> heldHeader;  // a header held back, where a column is named in
                                        // pair mode
 };

@@ -30,8 +30,8 @@ void makePlan(LineReader& reader) {
   ReadingPlan& plan = reader.plan;
   const bool named = !settings.column.empty();
   plan.mode = settings.field == 0 && !named ? Mode::wholeLine
-              : settings.csv               ? Mode::csvFields
-                                           : Mode::fields;
+              : settings.csv                ? Mode::csvFields
+                                            : Mode::fields;
   const bool whole = plan.mode == Mode::wholeLine;
   plan.field = whole ? 1 : named ? reader.input.column : settings.field;
   plan.delimiter = whole ? '\n' : settings.delimiter;

@@ -109,7 +109,8 @@ template <bool csv>
   // Three blocks hold most such records; the fourth is read only where they
   // hold no end, unless the machine makes the masks of four at once.
   constexpr unsigned firstBlocks = Simd::masksFourAtOnce ? 4 : 3;
-  constexpr RecordClasses classes = csv ? RecordClasses::lineEndsAndQuotes : RecordClasses::lineEnds;
+  constexpr RecordClasses classes =
+      csv ? RecordClasses::lineEndsAndQuotes : RecordClasses::lineEnds;
   RecordMasks masks;
   if constexpr (Simd::masksFourAtOnce) {
     masks = classifyRecord(bytes, delimiter, classes);

@@ -107,7 +107,6 @@ void answerHeader(LineReader& reader, bool droppedCr) {
   reader.output.answers.upTo(out);
 }
 
-
 // Where the bytes of a record taken at once end.
 struct TakenBytes {
   const char* end;  // right after the last byte taken

@@ -46,9 +46,9 @@ struct Piece {
 // bytes of `buffer` read and not yet decompressed; once `readEnded`, no read
 // is made again.
 struct Source {
-  char* buffer = nullptr;                  // readSize bytes, aligned to the page
-  char* plain = nullptr;                   // readSize bytes, for what they decompress to
-  Decompression* decoders = nullptr;       // made when an input first needs one, kept
+  char* buffer = nullptr;                     // readSize bytes, aligned to the page
+  char* plain = nullptr;                      // readSize bytes, for what they decompress to
+  Decompression* decoders = nullptr;          // made when an input first needs one, kept
   void (*beforeWait)(void* owner) = nullptr;  // takes out what was answered
   void* owner = nullptr;
 

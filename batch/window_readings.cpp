@@ -104,8 +104,8 @@ template <bool pair, typename Judge>
     const std::size_t fit = answers.fit();
     if (fit == 0) break;
     // A run of lines of the commonest shape, judged off their bytes alone.
-    if (looks.mayLook() && fit >= commonRun &&
-        static_cast<std::size_t>(end - next) >= runBytes && runsFit) {
+    if (looks.mayLook() && fit >= commonRun && static_cast<std::size_t>(end - next) >= runBytes &&
+        runsFit) {
       if (const std::size_t lineSize = commonRunLineSize(next, common); lineSize != 0) {
         // Four lines of one line end, whose answers lie at a fixed place.
         const auto run = [&](auto crlf) {
@@ -259,7 +259,9 @@ struct ShortRecord {
         maxLength(reader.settings.maxLength),
         dateFieldShape(reader.plan.dateFieldShape) {}
 
-  [[gnu::always_inline]] bool takes(const char* bytes) const { return !(datesFirst && hasShape(bytes, dateFieldShape)); }
+  [[gnu::always_inline]] bool takes(const char* bytes) const {
+    return !(datesFirst && hasShape(bytes, dateFieldShape));
+  }
   [[gnu::always_inline]] RecordInWindow find(const char* bytes) const {
     constexpr RecordClasses classes =
         csv ? RecordClasses::everything : RecordClasses::lineEndsAndDelimiters;
@@ -278,7 +280,8 @@ struct ShortRecord {
   [[gnu::always_inline]] static void passOn(char* out, const char* bytes, std::size_t) {
     copyBlocks<recordWindowSize / blockSize>(out, bytes);
   }
-  [[gnu::always_inline]] static std::string_view textOf(const char* bytes, const RecordInWindow& record) {
+  [[gnu::always_inline]] static std::string_view textOf(const char* bytes,
+                                                        const RecordInWindow& record) {
     return {bytes + record.from, record.to - record.from};
   }
 };
@@ -387,7 +390,8 @@ WindowReading windowReadingFor(const LineReader& reader) {
     return readingFor<FormatJudge<KnownFormat<isoReading>>>(plan.mode, settings.pair, datesFirst);
   }
   if (sameFormat(*settings.format, dottedFormat)) {
-    return readingFor<FormatJudge<KnownFormat<dottedReading>>>(plan.mode, settings.pair, datesFirst);
+    return readingFor<FormatJudge<KnownFormat<dottedReading>>>(plan.mode, settings.pair,
+                                                               datesFirst);
   }
   return readingFor<FormatJudge<GivenFormat>>(plan.mode, settings.pair, datesFirst);
 }

@@ -47,7 +47,8 @@ struct Portable {
   template <typename Test>
   static Block each(const Block& block, Test test) {
     Block result;
-    for (std::size_t i = 0; i < blockSize; ++i) result.bytes[i] = test(i, block.bytes[i]) ? 0xff : 0;
+    for (std::size_t i = 0; i < blockSize; ++i)
+      result.bytes[i] = test(i, block.bytes[i]) ? 0xff : 0;
     return result;
   }
   static Block load(const char* from) {
@@ -58,7 +59,9 @@ struct Portable {
   static void store(char* to, const Block& block) { std::memcpy(to, block.bytes, blockSize); }
   // Where a byte is `byte`.
   static Block equal(const Block& block, char byte) {
-    return each(block, [byte](std::size_t, unsigned char c) { return c == static_cast<unsigned char>(byte); });
+    return each(block, [byte](std::size_t, unsigned char c) {
+      return c == static_cast<unsigned char>(byte);
+    });
   }
   // Where a byte lies from `lowest` to '9': the digits, or those but '0'.
   static Block digitsFrom(const Block& block, char lowest) {
@@ -134,7 +137,9 @@ using Simd = Sse2;
 // NEON, which every aarch64 processor has.
 struct Neon {
   using Block = uint8x16_t;
-  static Block load(const char* from) { return vld1q_u8(reinterpret_cast<const std::uint8_t*>(from)); }
+  static Block load(const char* from) {
+    return vld1q_u8(reinterpret_cast<const std::uint8_t*>(from));
+  }
   static void store(char* to, Block block) { vst1q_u8(reinterpret_cast<std::uint8_t*>(to), block); }
   static Block equal(Block block, char byte) {
     return vceqq_u8(block, vdupq_n_u8(static_cast<std::uint8_t>(byte)));
@@ -296,14 +301,15 @@ inline void classifyRecordBlocks(RecordMasks& masks, const char* bytes, char del
     const auto block = Isa::load(bytes + i * blockSize);
     const unsigned shift = i * blockSize;
     masks.lf |= std::uint64_t{Isa::toMask(Isa::equal(block, '\n'))} << shift;
-    if (delimiters) masks.delimiter |= std::uint64_t{Isa::toMask(Isa::equal(block, delimiter))} << shift;
+    if (delimiters)
+      masks.delimiter |= std::uint64_t{Isa::toMask(Isa::equal(block, delimiter))} << shift;
     if (quotes) masks.quote |= std::uint64_t{Isa::toMask(Isa::equal(block, '"'))} << shift;
   }
 }
 
 // The masks of the recordWindowSize bytes at `bytes`, the classes asked for:
-// four blocks at a time where the machine makes their masks at once. ("03/01/2000,\"a\"\n...", ',', everything) -> lf bit
-// 14, delimiter bit 10, quote bits 11, 13
+// four blocks at a time where the machine makes their masks at once. ("03/01/2000,\"a\"\n...", ',',
+// everything) -> lf bit 14, delimiter bit 10, quote bits 11, 13
 template <typename Isa = Simd>
 inline RecordMasks classifyRecord(const char* bytes, char delimiter, RecordClasses classes) {
   if constexpr (!Isa::masksFourAtOnce) {

@@ -54,7 +54,8 @@ static_assert(monthOfYear(3, true).daysBefore == 60 && monthOfYear(2, false).len
 // (month 13, 1) -> 0
 [[gnu::always_inline]] constexpr std::int32_t dayWithinMonth(const MonthOfYear& month,
                                                              std::int32_t day) {
-  const bool inMonth = static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(month.length);
+  const bool inMonth =
+      static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(month.length);
   return inMonth ? month.daysBefore + day : 0;  // [0, 366]
 }
 static_assert(dayWithinMonth(monthOfYear(3, true), 1) == 61 &&
@@ -118,7 +119,7 @@ inline std::int32_t dayOfMonthAndDay(std::uint64_t head, bool leap) {
   const std::uint64_t fields = head & digitBits;
   const std::uint64_t values = fields * 10 + (fields >> 8);
   const MonthOfYear& month = monthOfYear(values >> (8 * monthAt) & 0xff, leap);  // [0, 165]
-  const auto day = static_cast<std::int32_t>(values >> (8 * dayAt) & 0xff);     // [0, 165]
+  const auto day = static_cast<std::int32_t>(values >> (8 * dayAt) & 0xff);      // [0, 165]
   return dayWithinMonth(month, day);
 }
 
@@ -129,9 +130,9 @@ inline std::int32_t dayOfMonthAndDay(std::uint64_t head, bool leap) {
 // the cycle changes so that this no longer holds, the build fails here.
 // ('9', '6') -> 0, ('0', '1') -> 1, ('1', '0') -> 2
 constexpr std::int32_t residueOfLastDigits(std::uint32_t tens, std::uint32_t units) {
-  static_assert(leapCycle == 4 && 100 % leapCycle == 0 && 10 % leapCycle == 2 &&
-                    '0' % leapCycle == 0,
-                "the fast readings read the leap cycle off a year's last two digits");
+  static_assert(
+      leapCycle == 4 && 100 % leapCycle == 0 && 10 % leapCycle == 2 && '0' % leapCycle == 0,
+      "the fast readings read the leap cycle off a year's last two digits");
   return static_cast<std::int32_t>((units + 2 * tens) & (leapCycle - 1));  // [0, 3]
 }
 static_assert(residueOfLastDigits('9', '6') == 0 && residueOfLastDigits('0', '1') == 1 &&

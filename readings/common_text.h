@@ -126,8 +126,7 @@ constexpr CommonLayout commonLayoutOf(const DateFormat& format) {
 
 // The same layout as `layout`'s: the same places of the same bytes.
 inline bool sameLayout(const CommonLayout& a, const CommonLayout& b) {
-  return a.size == b.size && a.monthAt == b.monthAt && a.dayAt == b.dayAt &&
-         a.yearAt == b.yearAt &&
+  return a.size == b.size && a.monthAt == b.monthAt && a.dayAt == b.dayAt && a.yearAt == b.yearAt &&
          std::memcmp(a.textShape.lowest, b.textShape.lowest, blockSize) == 0 &&
          std::memcmp(a.textShape.highest, b.textShape.highest, blockSize) == 0;
 }

@@ -31,8 +31,7 @@ static_assert(longestFastText + 2 <= windowSize, "a text, a CR and a LF fit in a
 // longestFastText) at the start of a window whose masks are `masks`, or 0
 // when it is no date: the same as dayOfText, found in one pass.
 // "03/01/2000" -> 61, "02/29/-4" -> 0
-inline std::int32_t dayOfShortText(const char* text, std::size_t length,
-                                   const WindowMasks& masks) {
+inline std::int32_t dayOfShortText(const char* text, std::size_t length, const WindowMasks& masks) {
   const std::uint64_t head = firstEightBytes(text);  // "mm/dd/" and a byte or two
 
   // Where the fields lie: the year runs from its place, or the byte after a

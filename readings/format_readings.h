@@ -27,7 +27,8 @@
 // is not '0' to its end. ("0000", none) -> false; ("-0012", 1, 4) -> true
 inline bool isYearRunInBounds(const WindowMasks& masks, std::size_t at, std::size_t run) {
   const std::uint32_t yearBits = ((std::uint32_t{1} << run) - 1) << at;
-  const int firstSignificant = std::countr_zero((masks.nonZero & yearBits) | std::uint32_t{1} << 31);
+  const int firstSignificant =
+      std::countr_zero((masks.nonZero & yearBits) | std::uint32_t{1} << 31);
   const int significant = static_cast<int>(at + run) - firstSignificant;  // [-31, 31]
   return significant >= 1 && significant <= static_cast<int>(longestYearDigits);
 }
@@ -52,11 +53,11 @@ inline constexpr std::size_t longestFastTextAs = windowSize - 2;
 // digit mask in one step and its value read off its last digits. A month's
 // name is read the slow way.
 // ("7/4/1776", "%m/%d/%Y") -> 186, ("2023-02-29", "%Y-%m-%d") -> 0
-inline std::int32_t dayOfShortTextAs(const char* text, std::size_t length,
-                                     const WindowMasks& masks, const DateFormat& format) {
+inline std::int32_t dayOfShortTextAs(const char* text, std::size_t length, const WindowMasks& masks,
+                                     const DateFormat& format) {
   const std::uint32_t digits = masks.digit & ((std::uint32_t{1} << length) - 1);
   const auto value = [text](std::size_t at) { return static_cast<std::int32_t>(text[at] & 0x0f); };
-  std::size_t at = 0;  // [0, length]
+  std::size_t at = 0;      // [0, length]
   std::int32_t month = 0;  // [0, 99]
   std::int32_t day = 0;    // [0, 99]
   bool negative = false;
@@ -97,8 +98,7 @@ inline std::int32_t dayOfShortTextAs(const char* text, std::size_t length,
         break;
       }
       case FormatPart::monthAbbreviation:
-      case FormatPart::monthName:
-        return dayOfTextAs({text, length}, format);
+      case FormatPart::monthName: return dayOfTextAs({text, length}, format);
     }
   }
   if (at != length || !yearInBounds) return 0;
@@ -245,7 +245,9 @@ inline constexpr std::size_t longestThreeFieldsText = windowSize - 4;
   const bool monthFirst = fields.order[yearFirst ? 1 : 0] == FormatPart::month;
   const std::int32_t month = monthFirst ? a : b;
   const std::int32_t day = monthFirst ? b : a;
-  const auto code = [text](std::size_t at) { return std::uint32_t{static_cast<unsigned char>(text[at])}; };
+  const auto code = [text](std::size_t at) {
+    return std::uint32_t{static_cast<unsigned char>(text[at])};
+  };
   const std::int32_t residue = residueOfLastDigits(code(yearAtHere + 2), code(yearAtHere + 3));
   const MonthOfYear& inYear =
       monthOfYear(static_cast<std::uint64_t>(month), isLeapResidue(residue, false));

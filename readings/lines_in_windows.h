@@ -31,7 +31,7 @@ inline bool endsInCr(const char* line, std::size_t lf) {
 // A line that ends in its window: where its LF is, whether a CR comes
 // before it, and its day.
 struct WindowLine {
-  bool found = false;  // false: its LF is not in the window
+  bool found = false;    // false: its LF is not in the window
   std::size_t size = 0;  // its bytes before the LF, [0, 31]
   bool crlf = false;
   std::int32_t day = 0;

@@ -22,7 +22,9 @@ struct LookSchedule {
   // One record or line read another way.
   void passOne() { waitLeft -= waitLeft != 0; }
   // `lines` of them, at most linesBeforeLook().
-  void pass(std::size_t lines) { waitLeft -= std::min(waitLeft, static_cast<std::uint32_t>(lines)); }
+  void pass(std::size_t lines) {
+    waitLeft -= std::min(waitLeft, static_cast<std::uint32_t>(lines));
+  }
   // A look found nothing: wait twice as long as the last time, and one more.
   void foundNone() {
     wait = 2 * wait + 1 < mostBetweenLooks ? 2 * wait + 1 : mostBetweenLooks;

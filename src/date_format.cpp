@@ -14,9 +14,9 @@ std::size_t leadingDigits(std::string_view text, std::size_t from) {
   return count;
 }
 
-constexpr std::string_view monthNames[] = {"january", "february", "march",     "april",
-                                           "may",     "june",     "july",      "august",
-                                           "september", "october", "november", "december"};
+constexpr std::string_view monthNames[] = {"january",   "february", "march",    "april",
+                                           "may",       "june",     "july",     "august",
+                                           "september", "october",  "november", "december"};
 
 // Whether `text` starts with the bytes of `front`: the standard
 // starts_with, without the throwing cut it makes first.

@@ -73,8 +73,7 @@ size_t ordivexDaysOfLines(const char *bytes, size_t size, uint16_t *days, size_t
  * ordivexDayOfTextAs("3/7/2023", 8, "%m/%d/%Y") -> 66;
  * ordivexDayOfTextAs("07.03.23", 8, "%d.%m.%y") -> ORDIVEX_NO_FORMAT */
 int ordivexDayOfTextAs(const char *text, size_t size, const char *format);
-size_t ordivexReasonAs(const char *text, size_t size, const char *format, char *out,
-                       size_t room);
+size_t ordivexReasonAs(const char *text, size_t size, const char *format, char *out, size_t room);
 size_t ordivexDaysOfLinesAs(const char *bytes, size_t size, const char *format, uint16_t *days,
                             size_t room);
 
