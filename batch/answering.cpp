@@ -43,20 +43,13 @@ void reject(LineReader& reader, std::uint64_t line, std::string_view shown, std:
   out = put(out, " (");
   switch (why) {
     case Why::text:
-      out = settings.format != nullptr
-                ? putReasonAs(out, shown, *settings.format, settings.shownFormat,
-                              reader.plan.textKind)
-                : putReason(out, shown, reader.plan.textKind);
+      out = settings.format != nullptr ? putReasonAs(out, shown, *settings.format,
+                                                     settings.shownFormat, reader.plan.textKind)
+                                       : putReason(out, shown, reader.plan.textKind);
       break;
-    case Why::tooLong:
-      out = putTooLongReason(out, settings.maxLength);
-      break;
-    case Why::noField:
-      out = putNoFieldReason(out, reader.plan.field, fields);
-      break;
-    case Why::openQuotes:
-      out = putOpenQuotesReason(out);
-      break;
+    case Why::tooLong: out = putTooLongReason(out, settings.maxLength); break;
+    case Why::noField: out = putNoFieldReason(out, reader.plan.field, fields); break;
+    case Why::openQuotes: out = putOpenQuotesReason(out); break;
   }
   out = put(out, ")\n");
   reader.output.messages.upTo(out);

@@ -18,8 +18,8 @@ void makeAnswerTexts(AnswerTexts& answers, const ReaderSettings& settings);
 // (`crlf`) or not, and returns where it ends; only pair mode keeps the CR.
 // A whole word is stored, so answerSlot bytes must be free.
 template <bool pair>
-[[gnu::always_inline]] inline char* putAnswer(char* out, const LineReader& reader,
-                                              std::int32_t day, bool crlf) {
+[[gnu::always_inline]] inline char* putAnswer(char* out, const LineReader& reader, std::int32_t day,
+                                              bool crlf) {
   const std::size_t index = answerIndex<pair>(static_cast<std::uint32_t>(day), crlf);
   std::memcpy(out, &reader.answers.words[index], answerSlot);
   return out + reader.answers.sizes[index];

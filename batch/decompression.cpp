@@ -17,25 +17,75 @@
 namespace {
 
 // The magic bytes of a compression: each byte between a lowest and a
-// highest value, the rest of `bytes` where a byte has one value.
+// highest value, the rest of `bytes` where a byte has one value. None where
+// both are empty.
 struct Magic {
-  Compression compression;
   std::string_view lowest;
   std::string_view highest;
 };
 
-constexpr Magic magics[] = {
-    {Compression::gzip, "\x1f\x8b", "\x1f\x8b"},
-    {Compression::zstd, "\x28\xb5\x2f\xfd", "\x28\xb5\x2f\xfd"},
-    // A zstd skippable frame, which may come first.
-    {Compression::zstd, "\x50\x2a\x4d\x18", "\x5f\x2a\x4d\x18"},
-    {Compression::xz, std::string_view("\xfd" "7zXZ\0", 6), std::string_view("\xfd" "7zXZ\0", 6)},
-    // "BZh", the block size, and the magic of a first block or of the end.
-    {Compression::bzip2, "BZh1\x31\x41\x59\x26\x53\x59", "BZh9\x31\x41\x59\x26\x53\x59"},
-    {Compression::bzip2, "BZh1\x17\x72\x45\x38\x50\x90", "BZh9\x17\x72\x45\x38\x50\x90"},
-    {Compression::lz4, "\x04\x22\x4d\x18", "\x04\x22\x4d\x18"},
-    {Compression::lz4, "\x02\x21\x4c\x18", "\x02\x21\x4c\x18"},  // lz4's legacy frame
+// A compression: its name, as gzip -l and file name it, the command that
+// writes what it holds, and the magic bytes an input of it starts with, of
+// one or two kinds.
+struct CompressionKind {
+  Compression compression;
+  std::string_view name;
+  std::string_view command;
+  Magic magics[2];
 };
+
+// The compressions an input's first bytes tell, each once: what
+// compressionOf, nameOf and commandOf read.
+constexpr CompressionKind compressions[] = {
+    {Compression::gzip, "gzip", "gzip -dc", {{"\x1f\x8b", "\x1f\x8b"}}},
+    // And a skippable frame, which may come first.
+    {Compression::zstd,
+     "zstd",
+     "zstd -dc",
+     {{"\x28\xb5\x2f\xfd", "\x28\xb5\x2f\xfd"}, {"\x50\x2a\x4d\x18", "\x5f\x2a\x4d\x18"}}},
+    {Compression::xz,
+     "xz",
+     "xz -dc",
+     {{std::string_view("\xfd"
+                        "7zXZ\0",
+                        6),
+       std::string_view("\xfd"
+                        "7zXZ\0",
+                        6)}}},
+    // "BZh", the block size, and the magic of a first block or of the end.
+    {Compression::bzip2,
+     "bzip2",
+     "bzip2 -dc",
+     {{"BZh1\x31\x41\x59\x26\x53\x59", "BZh9\x31\x41\x59\x26\x53\x59"},
+      {"BZh1\x17\x72\x45\x38\x50\x90", "BZh9\x17\x72\x45\x38\x50\x90"}}},
+    // And the legacy frame.
+    {Compression::lz4,
+     "lz4",
+     "lz4 -dc",
+     {{"\x04\x22\x4d\x18", "\x04\x22\x4d\x18"}, {"\x02\x21\x4c\x18", "\x02\x21\x4c\x18"}}},
+};
+
+// compressionOf reads no more than longestMagic bytes, and each magic's
+// bytes have their bounds on either side.
+constexpr bool magicsAreWellMade() {
+  for (const CompressionKind& kind : compressions) {
+    for (const Magic& magic : kind.magics) {
+      if (magic.lowest.size() > longestMagic || magic.lowest.size() != magic.highest.size()) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(magicsAreWellMade());
+
+// The row of a compression; nullptr for none, or undecided.
+constexpr const CompressionKind* kindOf(Compression compression) {
+  for (const CompressionKind& kind : compressions) {
+    if (kind.compression == compression) return &kind;
+  }
+  return nullptr;
+}
 
 // How many of the first bytes of `start` fit the magic, up to its size.
 std::size_t bytesThatFit(const Magic& magic, std::string_view start) {
@@ -99,25 +149,25 @@ bool startsAnotherMember(Decompression& state, z_stream& z) {
 
 Compression compressionOf(std::string_view start, bool ended) {
   bool mayBe = false;
-  for (const Magic& magic : magics) {
-    const std::size_t fit = bytesThatFit(magic, start);
-    if (fit == magic.lowest.size()) return magic.compression;
-    mayBe |= fit == start.size();
+  for (const CompressionKind& kind : compressions) {
+    for (const Magic& magic : kind.magics) {
+      if (magic.lowest.empty()) continue;
+      const std::size_t fit = bytesThatFit(magic, start);
+      if (fit == magic.lowest.size()) return kind.compression;
+      mayBe |= fit == start.size();
+    }
   }
   return mayBe && !ended ? Compression::undecided : Compression::none;
 }
 
 std::string_view nameOf(Compression compression) {
-  switch (compression) {
-    case Compression::gzip: return "gzip";
-    case Compression::zstd: return "zstd";
-    case Compression::xz: return "xz";
-    case Compression::bzip2: return "bzip2";
-    case Compression::lz4: return "lz4";
-    case Compression::none:
-    case Compression::undecided: break;
-  }
-  return "";
+  const CompressionKind* const kind = kindOf(compression);
+  return kind != nullptr ? kind->name : "";
+}
+
+std::string_view commandOf(Compression compression) {
+  const CompressionKind* const kind = kindOf(compression);
+  return kind != nullptr ? kind->command : "cat";
 }
 
 bool canDecompress(Compression compression) {
@@ -211,7 +261,8 @@ Decompressed decompress(Decompression& state, std::string_view in, char* out, st
       const int result = inflate(&z, Z_NO_FLUSH);
       if (result == Z_STREAM_END) {
         state.atEnd = true;
-      } else if (result == Z_BUF_ERROR || (result == Z_OK && (z.avail_in == 0 || z.avail_out == 0))) {
+      } else if (result == Z_BUF_ERROR ||
+                 (result == Z_OK && (z.avail_in == 0 || z.avail_out == 0))) {
         break;  // no more input, or no more room
       } else if (result != Z_OK) {
         done.fault = DecompressionFault::corrupt;

@@ -31,6 +31,10 @@ Compression compressionOf(std::string_view start, bool ended);
 // The name of a compression as gzip -l and file name it: gzip -> "gzip"
 std::string_view nameOf(Compression compression);
 
+// The command that writes what an input of the compression holds, for a
+// message that names it: xz -> "xz -dc"; none -> "cat"
+std::string_view commandOf(Compression compression);
+
 // Whether this build reads the compression itself (gzip and zstd, where it
 // was built with zlib and libzstd).
 bool canDecompress(Compression compression);
@@ -65,7 +69,7 @@ struct Decompression {
 // Why decompress cannot go on.
 enum class DecompressionFault : std::uint8_t {
   none,
-  corrupt,      // the data is not what the compression makes: `reason` says how
+  corrupt,         // the data is not what the compression makes: `reason` says how
   windowTooLarge,  // a zstd frame asks for a window over 2^zstdWindowLogMax bytes
 };
 

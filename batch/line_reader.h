@@ -18,8 +18,7 @@
 // longestName bytes, and in pair mode for a header held back while it is
 // searched for a column's name. False, and nothing taken, when the memory is
 // not to be had.
-bool reserveRoom(LineReader& reader, std::size_t longestName,
-                 std::size_t answerRoom = 64 * 1024,
+bool reserveRoom(LineReader& reader, std::size_t longestName, std::size_t answerRoom = 64 * 1024,
                  std::size_t messageRoom = 64 * 1024) noexcept;
 
 // Begins a new input, whose lines are counted from 1, named `name` in its

@@ -9,4 +9,5 @@
 inline constexpr std::string_view programPrefix = "ordivex-batch: ";
 
 // The line after the message about a wrong command line.
-inline constexpr std::string_view tryHelpLine = "Try 'ordivex-batch --help' for more information.\n";
+inline constexpr std::string_view tryHelpLine =
+    "Try 'ordivex-batch --help' for more information.\n";

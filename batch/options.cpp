@@ -9,9 +9,9 @@
 #include <new>
 #include <string_view>
 
+#include "messages.h"
 #include "output.h"
 #include "output_room.h"
-#include "messages.h"
 #include "reason.h"
 
 namespace {
@@ -85,7 +85,9 @@ bool unknownLongOption(CommandLine& line, std::string_view argument) {
   }
   const Shown shown(argument);
   if (matches > 1) {
-    return usageError(line, {"option '", shown.view(), "' is ambiguous; possibilities:",
+    return usageError(line, {"option '",
+                             shown.view(),
+                             "' is ambiguous; possibilities:",
                              {names, static_cast<std::size_t>(out - names)}});
   }
   return usageError(line, {"unrecognized option '", shown.view(), "'"});
@@ -96,16 +98,16 @@ bool unknownLongOption(CommandLine& line, std::string_view argument) {
 bool readField(CommandLine& line, std::string_view value) {
   ReaderSettings& settings = line.settings;
   const Shown shown(value);
-  const bool digits = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  const bool digits = !value.empty() && std::all_of(value.begin(), value.end(),
+                                                    [](char c) { return c >= '0' && c <= '9'; });
   if (value.empty()) return usageError(line, {"invalid field number ''"});
   if (!digits) {
     settings.column = value;
     settings.field = 0;
     return true;
   }
-  const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), settings.field);
+  const auto [stop, error] =
+      std::from_chars(value.data(), value.data() + value.size(), settings.field);
   if (error == std::errc::result_out_of_range) {
     return usageError(line, {"invalid field number '", shown.view(), "': too large"});
   }
@@ -139,7 +141,9 @@ bool readFormat(CommandLine& line, std::string_view value) {
   if (check.fault != FormatFault::none) {
     char fault[longestFormatFault];
     const char* const end = putFormatFault(fault, value, check);
-    return usageError(line, {"invalid format '", Shown(value).view(), "': ",
+    return usageError(line, {"invalid format '",
+                             Shown(value).view(),
+                             "': ",
                              {fault, static_cast<std::size_t>(end - fault)}});
   }
   line.settings.format = &line.format;
@@ -173,7 +177,8 @@ bool settleAnswerName(CommandLine& line) {
     *out++ = c;
   }
   *out++ = '"';
-  settings.answerName = {line.quotedName.get(), static_cast<std::size_t>(out - line.quotedName.get())};
+  settings.answerName = {line.quotedName.get(),
+                         static_cast<std::size_t>(out - line.quotedName.get())};
   return true;
 }
 
@@ -188,7 +193,10 @@ bool takeOption(CommandLine& line, int found, std::string_view last, bool& delim
     case 'i': return readFormat(line, optarg);
     case csvOption: settings.csv = true; return true;
     case headerOption: settings.header = true; return true;
-    case nameOption: nameGiven = true; settings.answerName = optarg; return true;
+    case nameOption:
+      nameGiven = true;
+      settings.answerName = optarg;
+      return true;
     case 'p': settings.pair = true; return true;
     case padOption: settings.pad = true; return true;
     case 'q': settings.quiet = true; return true;
@@ -196,7 +204,8 @@ bool takeOption(CommandLine& line, int found, std::string_view last, bool& delim
     case versionOption: line.action = Action::version; return false;
     case ':': {
       if (last.starts_with("--")) {
-        return usageError(line, {"option '--", longOptionOf(optopt).name, "' requires an argument"});
+        return usageError(line,
+                          {"option '--", longOptionOf(optopt).name, "' requires an argument"});
       }
       const char option = static_cast<char>(optopt);
       return usageError(line, {"option requires an argument -- '", {&option, 1}, "'"});

@@ -18,19 +18,19 @@ inline constexpr std::size_t longestDateText = 131071;
 // they view outlive the reader.
 struct ReaderSettings {
   std::size_t maxLength = longestDateText;  // a longer text is no date
-  bool quiet = false;   // no messages, only the count of records that are no date
-  bool pair = false;    // each answer follows its record and the delimiter
-  bool pad = false;     // days as three digits, 001 to 366
-  bool header = false;  // the first record of each input names the columns
-  bool csv = false;     // fields in double quotes may hold delimiters, quotes and LFs
+  bool quiet = false;       // no messages, only the count of records that are no date
+  bool pair = false;        // each answer follows its record and the delimiter
+  bool pad = false;         // days as three digits, 001 to 366
+  bool header = false;      // the first record of each input names the columns
+  bool csv = false;         // fields in double quotes may hold delimiters, quotes and LFs
   std::uint64_t field = 0;  // the field that holds the date, from 1, as asked;
                             // 0 where none was: the whole line, or a column
   std::string_view column;  // the name of the column that holds the date in each
                             // input's header ("" where none is named)
   std::string_view answerName = "day";  // the header's answer, as written (quoted for CSV)
-  char delimiter = '\t';  // between fields, and between a record and its answer;
-                          // not a LF or a CR, nor with csv a quote
-  const DateFormat* format = nullptr;  // the date's layout; nullptr: mm/dd/year, as
-                                       // the one-date program reads it
-  std::string_view shownFormat;        // the format as messages show it (putShownFormat)
+  char delimiter = '\t';                // between fields, and between a record and its answer;
+                                        // not a LF or a CR, nor with csv a quote
+  const DateFormat* format = nullptr;   // the date's layout; nullptr: mm/dd/year, as
+                                        // the one-date program reads it
+  std::string_view shownFormat;         // the format as messages show it (putShownFormat)
 };

@@ -4,7 +4,6 @@
 // its fields between two calls of the reader.
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -12,12 +11,14 @@
 #include <string_view>
 
 #include "byte_classes.h"
+#include "common_text.h"
 #include "escape.h"
+#include "format_readings.h"
+#include "look_schedule.h"
 #include "messages.h"
 #include "output_room.h"
 #include "reader_settings.h"
 #include "reason.h"
-#include "text_readings.h"
 
 // A message shows at most this many bytes of its text.
 inline constexpr std::size_t shownLineBytes = 64;
@@ -28,8 +29,8 @@ inline constexpr std::size_t shownLineBytes = 64;
 // "ordivex-batch: " NAME ":" NUMBER ": not a date: \"" TEXT "\"..." " (" REASON ")\n",
 // with up to 20 digits of line number.
 inline constexpr std::size_t messageSizeBesidesName =
-    programPrefix.size() + 1 + 20 + 15 + longestShownByte * shownLineBytes + 4 + 2 +
-    longestReason + longestReasonAsBesidesFormat + 2;
+    programPrefix.size() + 1 + 20 + 15 + longestShownByte * shownLineBytes + 4 + 2 + longestReason +
+    longestReasonAsBesidesFormat + 2;
 
 // The longest header held back, in pair mode, until it tells which field
 // holds the column named.
@@ -76,18 +77,18 @@ using WindowReading = const char* (*)(LineReader& reader, const char* next, cons
 // again once its header has named the column that holds the date.
 struct ReadingPlan {
   Mode mode = Mode::wholeLine;
-  std::uint64_t field = 1;   // the field that holds the date, from 1; 1 for the
-                             // whole line; 0 while a header is read for the
-                             // column it names
-  char delimiter = '\n';     // what the slow reading stops at besides a LF: the
-  char quote = '\n';         // delimiter and the quote, or a LF where there is none
-  TextKind textKind = TextKind::line;  // what the messages call the text
+  std::uint64_t field = 1;                // the field that holds the date, from 1; 1 for the
+                                          // whole line; 0 while a header is read for the
+                                          // column it names
+  char delimiter = '\n';                  // what the slow reading stops at besides a LF: the
+  char quote = '\n';                      // delimiter and the quote, or a LF where there is none
+  TextKind textKind = TextKind::line;     // what the messages call the text
   WindowReading windowReading = nullptr;  // the fast reading, or none
-  CommonLayout common;       // the layout's commonest text, size 0 where there is none
-  FormatReading format;      // what the readings know of the format, where there is one
-  LineShape dateFieldShape{};  // a record that starts with it and the delimiter
-  std::size_t messageSlot = 0;  // the most one message about this input takes
-  std::size_t headerAnswer = 0; // the most the header's answer takes, its line end included
+  CommonLayout common;                    // the layout's commonest text, size 0 where there is none
+  FormatReading format;          // what the readings know of the format, where there is one
+  LineShape dateFieldShape{};    // a record that starts with it and the delimiter
+  std::size_t messageSlot = 0;   // the most one message about this input takes
+  std::size_t headerAnswer = 0;  // the most the header's answer takes, its line end included
 };
 
 // Where a CSV field stands in its quotes.
@@ -119,33 +120,7 @@ struct RecordState {
   std::uint64_t firstLine = 0;    // the input's line where it starts, from 1
   std::uint64_t fieldNumber = 1;  // the field being read
   Quoting quoting = Quoting::fieldStart;
-  char lastByte = 0;              // a CR here is dropped if the record ends next
-};
-
-// When a fast reading looks again after looks that found nothing it could
-// take: it waits 1, 3, 7, ... up to mostBetweenLooks records or lines after
-// each look in a row that found nothing, and looks at once after one that
-// found something.
-inline constexpr std::uint32_t mostBetweenLooks = 63;
-struct LookSchedule {
-  std::uint32_t waitLeft = 0;  // records or lines still to read another way; 0: look now
-  std::uint32_t wait = 0;      // the last wait: 0 after a look that found something,
-                               // else 2^k - 1 <= mostBetweenLooks; waitLeft <= wait
-
-  bool mayLook() const { return waitLeft == 0; }
-  // Records or lines to read another way before the next look, at least one.
-  std::uint32_t linesBeforeLook() const { return waitLeft != 0 ? waitLeft : 1; }
-  // One record or line read another way.
-  void passOne() { waitLeft -= waitLeft != 0; }
-  // `lines` of them, at most linesBeforeLook().
-  void pass(std::size_t lines) { waitLeft -= std::min(waitLeft, static_cast<std::uint32_t>(lines)); }
-  // A look found nothing: wait twice as long as the last time, and one more.
-  void foundNone() {
-    wait = 2 * wait + 1 < mostBetweenLooks ? 2 * wait + 1 : mostBetweenLooks;
-    waitLeft = wait;
-  }
-  // A look found something: the next look after a miss comes at once.
-  void found() { wait = 0; }
+  char lastByte = 0;  // a CR here is dropped if the record ends next
 };
 
 // Where an input's header stands.
@@ -163,16 +138,16 @@ enum class InputFault : std::uint8_t {
 
 // Where the input stands between its records; InputState{} at its start.
 struct InputState {
-  std::string_view name;           // as messages name it, already shown safely
-  unsigned byteOrderMarkSeen = 0;  // bytes of a byte-order mark at its start, while undecided
+  std::string_view name;              // as messages name it, already shown safely
+  unsigned byteOrderMarkSeen = 0;     // bytes of a byte-order mark at its start, while undecided
   bool byteOrderMarkSettled = false;  // decided, and in pair mode passed on
   HeaderState header = HeaderState::none;
-  std::uint64_t column = 0;        // while a header is read for a column's name: the
-                                   // first field found to be that name, or 0
-  std::size_t heldHeaderSize = 0;  // in pair mode, the header's bytes held back so far
+  std::uint64_t column = 0;             // while a header is read for a column's name: the
+                                        // first field found to be that name, or 0
+  std::size_t heldHeaderSize = 0;       // in pair mode, the header's bytes held back so far
   InputFault fault = InputFault::none;  // once set, the input is read no more
-  LookSchedule runLooks;           // for runs of lines of the commonest text
-  LookSchedule recordLooks;        // for the fast readings of records
+  LookSchedule runLooks;                // for runs of lines of the commonest text
+  LookSchedule recordLooks;             // for the fast readings of records
 };
 
 struct ReaderCounts {
@@ -192,7 +167,21 @@ struct LineReader {
   ReaderCounts counts;
   OutputRoom output;
   AnswerTexts answers{};
-  std::unique_ptr<char[]> textRoom;    // the record's text: max(maxLength + 1, shownLineBytes) bytes
+  std::unique_ptr<char[]> textRoom;  // the record's text: max(maxLength + 1, shownLineBytes) bytes
   std::unique_ptr<char[]> heldHeader;  // a header held back, where a column is named in
                                        // pair mode
 };
+
+// ---- Where the reader stands, by name ----
+
+// Whether the input is still read: no fault has stopped it.
+inline bool readsOn(const LineReader& reader) { return reader.input.fault == InputFault::none; }
+
+// Whether the reader stands between two records: nothing of the next one
+// is read yet.
+inline bool betweenRecords(const LineReader& reader) { return reader.record.length == 0; }
+
+// Whether the record being read, or the next one, is the input's header.
+inline bool readsHeader(const LineReader& reader) {
+  return reader.input.header == HeaderState::next;
+}

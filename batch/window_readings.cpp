@@ -6,14 +6,12 @@
 #include <type_traits>
 
 #include "answering.h"
+#include "common_text.h"
+#include "format_readings.h"
+#include "lines_in_windows.h"
+#include "records_in_windows.h"
 
 namespace {
-
-// The place of the lowest bit set in `bits` (not 0), as an index: no
-// sign to extend. 0b1000 -> 3
-inline std::size_t lowestBit(std::uint64_t bits) {
-  return static_cast<unsigned>(std::countr_zero(bits));
-}
 
 // The judge of the reader's texts, as its settings and plan have it.
 template <typename Judge>
@@ -23,30 +21,6 @@ Judge judgeOf(const LineReader& reader) {
   } else {
     return {&reader.plan.format};
   }
-}
-
-// Judges a text that lies whole at `text` with windowSize bytes readable
-// from it, answers it (for a record that ended in CR LF or not), and for no
-// date adds its message, one of the `messagesFit` left. Returns where the
-// answers end.
-template <bool pair, typename Judge>
-[[gnu::always_inline]] inline char* answerText(char* out, LineReader& reader, const Judge& judge,
-                                               std::uint64_t line, const char* text,
-                                               std::size_t length, bool crlf,
-                                               std::size_t& messagesFit) {
-  const bool fits = length <= reader.settings.maxLength;
-  // Without the test for the commonest text: field 1 of that shape has a
-  // reading of its own, and on a column of mixed shapes the test would be a
-  // branch that mostly fails to be foreseen.
-  const std::int32_t day =
-      fits ? judge.template dayOf<false>(text, length, [text] { return classifyWindow(text); })
-           : 0;  // [0, 366]
-  out = putAnswer<pair>(out, reader, day, crlf);
-  if (day == 0) {
-    rejectText(reader, line, text, length);
-    --messagesFit;
-  }
-  return out;
 }
 
 // ---- Whole lines ----
@@ -130,8 +104,8 @@ template <bool pair, typename Judge>
     const std::size_t fit = answers.fit();
     if (fit == 0) break;
     // A run of lines of the commonest shape, judged off their bytes alone.
-    if (looks.mayLook() && fit >= commonRun &&
-        static_cast<std::size_t>(end - next) >= runBytes && runsFit) {
+    if (looks.mayLook() && fit >= commonRun && static_cast<std::size_t>(end - next) >= runBytes &&
+        runsFit) {
       if (const std::size_t lineSize = commonRunLineSize(next, common); lineSize != 0) {
         // Four lines of one line end, whose answers lie at a fixed place.
         const auto run = [&](auto crlf) {
@@ -173,133 +147,6 @@ template <bool pair, typename Judge>
 }
 
 // ---- Records with fields ----
-
-// A record window is read only where this many bytes follow its start: the
-// window, and a text window from any byte of it.
-constexpr std::size_t recordBytesNeeded = recordWindowSize + windowSize;
-
-// Where a record that lies whole in a window has its end and its date.
-struct RecordInWindow {
-  bool found = false;    // false: the slow reading must take the record
-  std::size_t lf = 0;    // where its LF is
-  std::size_t size = 0;  // its bytes less the LF, and less a CR before it
-  bool crlf = false;     // a CR came before its LF
-  std::size_t from = 0;  // where the text of its date starts
-  std::size_t to = 0;    // and ends
-};
-
-// The bits from `from` up to `to`, `to` not included (to < 64).
-constexpr std::uint64_t bitsFrom(std::size_t from, std::size_t to) {
-  return ((std::uint64_t{1} << to) - 1) & ~((std::uint64_t{1} << from) - 1);
-}
-
-// Finds the record whose masks are `masks` (those of a window at `bytes`)
-// and field `wanted` in it: a record of one line shorter than the window,
-// whose field holds no quote but those around it. With quotes, a record is
-// found only where reading the masks, where every quote opens or closes
-// quotes, gives what reading byte by byte gives: where every quote that
-// opens quotes starts a field or follows a closing one (""). Then each
-// quote is taken the same way by both, by induction over the quotes, and so
-// is each delimiter and LF (a quote after a closing one and other bytes is a
-// byte of the field when read byte by byte, but opens quotes off the masks,
-// which is why it is no record of this kind). Any other record, and one
-// with fewer fields than `wanted`, is left to the slow reading.
-template <bool csv>
-[[gnu::always_inline]] inline RecordInWindow recordInMasks(const RecordMasks& masks,
-                                                           const char* bytes,
-                                                           std::uint64_t wanted) {
-  RecordInWindow record;
-  // Inside quotes: from an opening quote up to its closing one.
-  const std::uint64_t inside = csv ? insideQuotes(masks.quote) : 0;
-  const std::uint64_t ends = masks.lf & ~inside;
-  const std::uint64_t endBit = ends & (0 - ends);
-  const std::uint64_t before = endBit - 1;  // the record's bytes
-  // No end here, or a LF inside quotes, which the slow reading counts.
-  if (ends == 0 || (masks.lf & before) != 0) return record;
-  record.lf = lowestBit(ends);  // [0, 63]
-  record.crlf = endsInCr(bytes, record.lf);
-  record.size = record.lf - record.crlf;
-  std::uint64_t fieldEnds = masks.delimiter & ~inside & before;
-  if constexpr (csv) {
-    const std::uint64_t quotes = masks.quote & before;
-    const std::uint64_t opening = quotes & inside;
-    const std::uint64_t mayOpen = (fieldEnds | (quotes & ~inside)) << 1 | 1;
-    if ((opening & ~mayOpen) != 0) return record;
-  }
-  for (std::uint64_t field = 1; field < wanted; ++field) {
-    if (fieldEnds == 0) return record;
-    record.from = lowestBit(fieldEnds) + 1;
-    fieldEnds &= fieldEnds - 1;
-  }
-  record.to = fieldEnds != 0 ? lowestBit(fieldEnds) : record.size;
-  if constexpr (csv) {
-    // A field in quotes: its text lies between them, unless a quote
-    // doubled inside makes it other than its bytes.
-    if (record.from < record.to && bytes[record.from] == '"') {
-      if (record.to - record.from < 2 || bytes[record.to - 1] != '"' ||
-          (masks.quote & bitsFrom(record.from + 1, record.to - 1)) != 0) {
-        return record;
-      }
-      ++record.from;
-      --record.to;
-    }
-  }
-  record.found = true;
-  return record;
-}
-
-// Where the record that starts at `bytes` (recordBytesNeeded readable) ends,
-// when it starts with a first field of the commonest text of `common` and
-// the delimiter (ReadingPlan::dateFieldShape): its end is its first LF
-// outside quotes, found off the masks of LFs and quotes alone. The quotes
-// are walked from each opening one to its closing one, over "" inside; it
-// is a record of this kind only where each quote that opens quotes starts a
-// field, which makes the walk read it as byte by byte, and where no LF is
-// inside quotes.
-// ("03/01/2000,\"a\nb\",1\n", ',') -> no such record (a LF inside quotes)
-template <bool csv>
-[[gnu::always_inline]] inline RecordInWindow findRecordAfterDate(const char* bytes, char delimiter,
-                                                                 const CommonLayout& common) {
-  RecordInWindow record;
-  // Three blocks hold most such records; the fourth is read only where they
-  // hold no end, unless the machine makes the masks of four at once.
-  constexpr unsigned firstBlocks = Simd::masksFourAtOnce ? 4 : 3;
-  constexpr RecordClasses classes = csv ? RecordClasses::lineEndsAndQuotes : RecordClasses::lineEnds;
-  RecordMasks masks;
-  if constexpr (Simd::masksFourAtOnce) {
-    masks = classifyRecord(bytes, delimiter, classes);
-  } else {
-    classifyRecordBlocks(masks, bytes, delimiter, classes, 0, firstBlocks);
-  }
-  std::uint64_t inside = csv ? insideQuotes(masks.quote) : 0;
-  std::uint64_t ends = masks.lf & ~inside;
-  if (ends == 0 && firstBlocks < recordWindowSize / blockSize) {
-    classifyRecordBlocks(masks, bytes, delimiter, classes, firstBlocks,
-                         recordWindowSize / blockSize);
-    inside = csv ? insideQuotes(masks.quote) : 0;
-    ends = masks.lf & ~inside;
-  }
-  if (ends == 0) return record;
-  const std::uint64_t before = (ends & (0 - ends)) - 1;  // the record's bytes
-  // A LF before the end is inside quotes, which the slow reading counts.
-  if ((masks.lf & before) != 0) return record;
-  if constexpr (csv) {
-    // Each quote that opens quotes must start a field (the date's field
-    // has none) or follow a closing one.
-    const std::uint64_t closing = masks.quote & ~inside;
-    for (std::uint64_t opening = masks.quote & inside & before; opening != 0;
-         opening &= opening - 1) {
-      const auto at = lowestBit(opening);
-      if (bytes[at - 1] != delimiter && (closing >> (at - 1) & 1) == 0) return record;
-    }
-  }
-  record.lf = lowestBit(ends);
-  record.crlf = endsInCr<false>(bytes, record.lf);  // past the date
-  record.size = record.lf - record.crlf;
-  record.to = common.size;
-  record.found = true;
-  return record;
-}
 
 // The line of the next record, where a fast reading of records has
 // answered `answered` records since the reader's counts were last brought
@@ -343,101 +190,143 @@ struct Stretches {
   std::size_t stop() { return answered += size - left; }
 };
 
-// Answers the records that lie whole in windows of [next, end), the date in
-// a field, while they surely fit: each record found and its field located
-// off one window's masks. When `datesFirst`, each record that starts with a
-// date of the commonest shape and the delimiter is left to
-// answerRecordsAfterDates instead. In pair mode each record is passed on
-// before its answer. Returns where it stopped: at the end, at a record it
-// leaves to another reading, or when the reader may be full.
-template <bool csv, bool pair, typename Judge, bool datesFirst>
-[[gnu::noinline]] const char* answerShortRecords(LineReader& reader, const char* next,
-                                                 const char* const end) {
+// The one skeleton of the fast readings of records: answers the records
+// that lie whole in windows of [next, end) while they surely fit, in
+// stretches. `step` is what one reading does with one record: whether it
+// takes a record that starts here (takes), where the record ends and its
+// date lies, off the masks of its window (find; not found: the slow reading
+// takes it), the day of that date (dayOf) and the text a message shows
+// (textOf), and in pair mode the copy of the record and bytes after it
+// (passOn), which comes before its answer.
+// Returns where it stopped: at the end, at a record it leaves to another
+// reading, or when the reader may be full.
+template <bool pair, typename Step>
+[[gnu::always_inline]] inline const char* answerRecords(LineReader& reader, const char* next,
+                                                        const char* const end) {
   if (static_cast<std::size_t>(end - next) < recordBytesNeeded) return next;
   const char* const last = end - recordBytesNeeded;  // the last record start read here
-  const Judge judge = judgeOf<Judge>(reader);
-  const std::uint64_t wanted = reader.plan.field;
-  const char delimiter = reader.settings.delimiter;
-  constexpr RecordClasses classes =
-      csv ? RecordClasses::everything : RecordClasses::lineEndsAndDelimiters;
   char* out = reader.output.answers.end();
   const std::size_t fits =
       answersThatFit(reader, pair ? recordWindowSize + answerSlot : answerSlot);
   std::size_t messagesFit = messagesThatFit(reader);
+  const Step step(reader);
   Stretches stretches;
   bool taken = true;
   while (taken && stretches.start(fits, messagesFit)) {
     do {
-      taken = next <= last && !(datesFirst && hasShape(next, reader.plan.dateFieldShape));
+      taken = next <= last && step.takes(next);
       if (!taken) break;
-      const RecordInWindow record =
-          recordInMasks<csv>(classifyRecord(next, delimiter, classes), next, wanted);
+      const RecordInWindow record = step.find(next);
       if (!record.found) {
         reader.input.recordLooks.foundNone();
         taken = false;
         break;
       }
       if constexpr (pair) {
-        copyBlocks<recordWindowSize / blockSize>(out, next);  // the record, and bytes after it
+        step.passOn(out, next, record.size);
         out += record.size;
       }
-      out = answerText<pair>(out, reader, judge, lineOfNext(reader, stretches.before()),
-                             next + record.from, record.to - record.from, record.crlf,
-                             messagesFit);
-      next += record.lf + 1;
-    } while (stretches.next());
-  }
-  const std::size_t answered = stretches.stop();
-  finishRecordsInWindows(reader, answered, out);
-  return next;
-}
-
-// The same for records that start with a date of the commonest shape and the
-// delimiter, their days read off those bytes and their ends found off the
-// masks of LFs and quotes alone; it stops at any other record.
-template <bool csv, bool pair, typename Judge>
-[[gnu::noinline]] const char* answerRecordsAfterDates(LineReader& reader, const char* next,
-                                                      const char* const end) {
-  if (static_cast<std::size_t>(end - next) < recordBytesNeeded) return next;
-  const char* const last = end - recordBytesNeeded;  // the last record start read here
-  const Judge judge = judgeOf<Judge>(reader);
-  const CommonLayout& common = judge.common();
-  const char delimiter = reader.settings.delimiter;
-  char* out = reader.output.answers.end();
-  const std::size_t fits =
-      answersThatFit(reader, pair ? recordWindowSize + answerSlot : answerSlot);
-  std::size_t messagesFit = messagesThatFit(reader);
-  const LineShape shape = reader.plan.dateFieldShape;  // kept in registers
-  Stretches stretches;
-  bool taken = true;
-  while (taken && stretches.start(fits, messagesFit)) {
-    do {
-      taken = next <= last && hasShape(next, shape);
-      if (!taken) break;
-      const RecordInWindow record = findRecordAfterDate<csv>(next, delimiter, common);
-      if (!record.found) {
-        reader.input.recordLooks.foundNone();
-        taken = false;
-        break;
-      }
-      if constexpr (pair) {
-        // The record, and bytes after it.
-        copyBlocks<3>(out, next);
-        if (record.size > 3 * blockSize) copyBlocks<1>(out + 3 * blockSize, next + 3 * blockSize);
-        out += record.size;
-      }
-      const std::int32_t day = dayOfCommonText(next, common);  // [0, 366]
+      const std::int32_t day = step.dayOf(next, record);  // [0, 366]
       out = putAnswer<pair>(out, reader, day, record.crlf);
       if (day == 0) {
-        rejectText(reader, lineOfNext(reader, stretches.before()), next, common.size);
+        const std::string_view text = step.textOf(next, record);
+        rejectText(reader, lineOfNext(reader, stretches.before()), text.data(), text.size());
         --messagesFit;
       }
       next += record.lf + 1;
     } while (stretches.next());
   }
-  const std::size_t answered = stretches.stop();
-  finishRecordsInWindows(reader, answered, out);
+  finishRecordsInWindows(reader, stretches.stop(), out);
   return next;
+}
+
+// The step of short records, the date in a field: each record found and
+// its field located off one window's masks, and its text judged where it
+// lies. When `datesFirst`, each record that starts with a date of the
+// commonest shape and the delimiter is left to the reading of those.
+template <bool csv, typename Judge, bool datesFirst>
+struct ShortRecord {
+  Judge judge;
+  std::uint64_t wanted;  // the field of the date
+  char delimiter;
+  std::size_t maxLength;
+  const LineShape& dateFieldShape;
+
+  explicit ShortRecord(const LineReader& reader)
+      : judge(judgeOf<Judge>(reader)),
+        wanted(reader.plan.field),
+        delimiter(reader.settings.delimiter),
+        maxLength(reader.settings.maxLength),
+        dateFieldShape(reader.plan.dateFieldShape) {}
+
+  [[gnu::always_inline]] bool takes(const char* bytes) const {
+    return !(datesFirst && hasShape(bytes, dateFieldShape));
+  }
+  [[gnu::always_inline]] RecordInWindow find(const char* bytes) const {
+    constexpr RecordClasses classes =
+        csv ? RecordClasses::everything : RecordClasses::lineEndsAndDelimiters;
+    return recordInMasks<csv>(classifyRecord(bytes, delimiter, classes), bytes, wanted);
+  }
+  // Without the test for the commonest text: field 1 of that shape has a
+  // reading of its own, and on a column of mixed shapes the test would be a
+  // branch that mostly fails to be foreseen.
+  [[gnu::always_inline]] std::int32_t dayOf(const char* bytes, const RecordInWindow& record) const {
+    const char* const text = bytes + record.from;
+    const std::size_t length = record.to - record.from;
+    return length <= maxLength
+               ? judge.template dayOf<false>(text, length, [text] { return classifyWindow(text); })
+               : 0;
+  }
+  [[gnu::always_inline]] static void passOn(char* out, const char* bytes, std::size_t) {
+    copyBlocks<recordWindowSize / blockSize>(out, bytes);
+  }
+  [[gnu::always_inline]] static std::string_view textOf(const char* bytes,
+                                                        const RecordInWindow& record) {
+    return {bytes + record.from, record.to - record.from};
+  }
+};
+
+// The step of records that start with a date of the commonest shape and the
+// delimiter: their days read off those bytes and their ends found off the
+// masks of LFs and quotes alone; it takes no other record.
+template <bool csv, typename Judge>
+struct RecordAfterDate {
+  Judge judge;
+  char delimiter;
+  LineShape shape;  // ReadingPlan::dateFieldShape, kept in registers
+
+  explicit RecordAfterDate(const LineReader& reader)
+      : judge(judgeOf<Judge>(reader)),
+        delimiter(reader.settings.delimiter),
+        shape(reader.plan.dateFieldShape) {}
+
+  [[gnu::always_inline]] bool takes(const char* bytes) const { return hasShape(bytes, shape); }
+  [[gnu::always_inline]] RecordInWindow find(const char* bytes) const {
+    return findRecordAfterDate<csv>(bytes, delimiter, judge.common());
+  }
+  [[gnu::always_inline]] std::int32_t dayOf(const char* bytes, const RecordInWindow&) const {
+    return dayOfCommonText(bytes, judge.common());
+  }
+  [[gnu::always_inline]] std::string_view textOf(const char* bytes, const RecordInWindow&) const {
+    return {bytes, judge.common().size};
+  }
+  // Three blocks hold most such records, and a fourth the rest.
+  [[gnu::always_inline]] static void passOn(char* out, const char* bytes, std::size_t size) {
+    copyBlocks<3>(out, bytes);
+    if (size > 3 * blockSize) copyBlocks<1>(out + 3 * blockSize, bytes + 3 * blockSize);
+  }
+};
+
+// The two readings of records, each the skeleton filled with its step.
+template <bool csv, bool pair, typename Judge, bool datesFirst>
+[[gnu::noinline]] const char* answerShortRecords(LineReader& reader, const char* next,
+                                                 const char* const end) {
+  return answerRecords<pair, ShortRecord<csv, Judge, datesFirst>>(reader, next, end);
+}
+template <bool csv, bool pair, typename Judge>
+[[gnu::noinline]] const char* answerRecordsAfterDates(LineReader& reader, const char* next,
+                                                      const char* const end) {
+  return answerRecords<pair, RecordAfterDate<csv, Judge>>(reader, next, end);
 }
 
 // The fast reading of records: after records it could not take it leaves
@@ -501,7 +390,8 @@ WindowReading windowReadingFor(const LineReader& reader) {
     return readingFor<FormatJudge<KnownFormat<isoReading>>>(plan.mode, settings.pair, datesFirst);
   }
   if (sameFormat(*settings.format, dottedFormat)) {
-    return readingFor<FormatJudge<KnownFormat<dottedReading>>>(plan.mode, settings.pair, datesFirst);
+    return readingFor<FormatJudge<KnownFormat<dottedReading>>>(plan.mode, settings.pair,
+                                                               datesFirst);
   }
   return readingFor<FormatJudge<GivenFormat>>(plan.mode, settings.pair, datesFirst);
 }

@@ -665,7 +665,7 @@ echo
 # the modern dates; and the README's Python example (ctypes and NumPy on
 # the release build's shared library) against cftime's DatetimeJulian, the
 # Julian dates of Python, on the million dates of the years 1601..4095.
-cc -O2 -std=c99 -Iinclude bench/days_of_lines.c build/release/libordivex.a -lstdc++ -lm \
+cc -O2 -std=c99 -Iinclude bench/days_of_lines.c build/release/libordivex.a \
   -o build/bench/days_of_lines
 if have valgrind; then
   i_lib_empty=$(instructions build/bench/days_of_lines "$data/empty.txt")

@@ -102,12 +102,15 @@ int main(int argc, char* argv[]) {
   for (long long i = 0; i < count; ++i) {
     if (kind == "sheet") {
       putDate(between(1601, 4095), true, ",\"Store ", Layout::us);
-      std::printf("%lld, Main St\",%lld.%02lld\r\n", between(1, 99), between(1, 999), between(0, 99));
+      std::printf("%lld, Main St\",%lld.%02lld\r\n", between(1, 99), between(1, 999),
+                  between(0, 99));
       continue;
     }
     if (kind == "us" || kind == "iso" || kind == "european") {
       putDate(between(1900, 2100), false, "\n",
-              kind == "us" ? Layout::us : kind == "iso" ? Layout::iso : Layout::european);
+              kind == "us"    ? Layout::us
+              : kind == "iso" ? Layout::iso
+                              : Layout::european);
       continue;
     }
     if (kind == "csv") {
@@ -132,8 +135,8 @@ int main(int argc, char* argv[]) {
     } else if (pick < 98) {
       putDate(nonzeroYear(-999999999, 999999999));
     } else {
-      const char* const noDates[] = {"02/30/2000", "13/01/2000", "1/1/2000", "", "01/01/0",
-                                     "12/31/1000000000", "date", "04/31/-7"};
+      const char* const noDates[] = {"02/30/2000", "13/01/2000",       "1/1/2000", "",
+                                     "01/01/0",    "12/31/1000000000", "date",     "04/31/-7"};
       std::printf("%s\n", noDates[between(0, 7)]);
     }
   }

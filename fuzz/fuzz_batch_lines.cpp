@@ -38,8 +38,8 @@ struct Record {
   std::string raw;                  // its bytes as read, less the CR before its end
   std::vector<std::string> fields;  // each field's text, quotes taken off
   std::size_t firstLine = 0;
-  bool openQuotes = false;          // the input ended inside its quotes
-  bool crlf = false;                // it ended in a CR outside quotes
+  bool openQuotes = false;  // the input ended inside its quotes
+  bool crlf = false;        // it ended in a CR outside quotes
 };
 
 // The records of a stream: split at each LF, or with CSV at each LF outside
@@ -140,8 +140,8 @@ std::size_t firstDifferingLine(const std::string& a, const std::string& b) {
 
 // The formats the target reads under, the first none: the date as the
 // one-date program reads it.
-constexpr const char* formats[] = {nullptr,    "%m/%d/%Y",  "%Y-%m-%d",   "%d.%m.%Y",
-                                   "%Y%m%d",   "%d %b %Y",  "[%m|%d|%Y]", "%B %d, %Y"};
+constexpr const char* formats[] = {nullptr,  "%m/%d/%Y", "%Y-%m-%d",   "%d.%m.%Y",
+                                   "%Y%m%d", "%d %b %Y", "[%m|%d|%Y]", "%B %d, %Y"};
 
 }  // namespace
 
@@ -265,14 +265,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       why = {reason, static_cast<std::size_t>(putOpenQuotesReason(reason) - reason)};
       text = record.raw;
     } else if (record.fields.size() < wanted) {
-      why = {reason, static_cast<std::size_t>(putNoFieldReason(reason, wanted, record.fields.size()) -
-                                              reason)};
+      why = {reason, static_cast<std::size_t>(
+                         putNoFieldReason(reason, wanted, record.fields.size()) - reason)};
       text = record.raw;
     } else {
       text = record.fields[wanted - 1];
       if (text.size() > settings.maxLength) {
-        why = {reason, static_cast<std::size_t>(putTooLongReason(reason, settings.maxLength) -
-                                                reason)};
+        why = {reason,
+               static_cast<std::size_t>(putTooLongReason(reason, settings.maxLength) - reason)};
       } else if (settings.format != nullptr) {
         day = dayOfTextAs(text, format);
         why = {reason, static_cast<std::size_t>(

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "date_text.h"
-#include "text_readings.h"
+#include "lines_in_windows.h"
 
 namespace {
 
@@ -109,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (program.accepted != expected.accepted) fail(text, "accept/reject differs", program, expected);
   if (!program.accepted) return 0;
   if (program.day < 1 || program.day > 366) fail(text, "day out of 1..366", program, expected);
-  if (program.day == 366 && !expected.leap) fail(text, "day 366 of a common year", program, expected);
+  if (program.day == 366 && !expected.leap)
+    fail(text, "day 366 of a common year", program, expected);
   if (program.day != expected.day) fail(text, "day differs", program, expected);
   return 0;
 }

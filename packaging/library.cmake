@@ -4,16 +4,25 @@
 # CMakeLists.txt.
 include(CMakePackageConfigHelpers)
 
-# What a static link needs besides the archive: the library is C++, and a
-# program in C is linked by a C compiler, which leaves out the C++ runtime.
-# These are the libraries the C++ compiler adds to a link that the C
-# compiler also adds itself (for GCC, -lstdc++ -lm).
-set(ordivex_cxx_runtime ${CMAKE_CXX_IMPLICIT_LINK_LIBRARIES})
-list(REMOVE_DUPLICATES ordivex_cxx_runtime)
-list(REMOVE_ITEM ordivex_cxx_runtime c gcc gcc_s gcc_eh)
-target_link_libraries(ordivex_library INTERFACE $<INSTALL_INTERFACE:${ordivex_cxx_runtime}>)
-list(TRANSFORM ordivex_cxx_runtime PREPEND -l OUTPUT_VARIABLE ordivex_cxx_runtime_flags)
-list(JOIN ordivex_cxx_runtime_flags " " ORDIVEX_PC_LIBS_PRIVATE)
+# What a static link needs besides the archive: nothing, as the library is
+# built here, without exceptions, for it then calls nothing of the C++
+# runtime, and a program in C links it with the C compiler alone. Where the
+# build's flags ask for the standard library's assertions
+# (_GLIBCXX_ASSERTIONS, _GLIBCXX_DEBUG, as some distributions build, and the
+# sanitized build), which call into the runtime, a static link takes the
+# libraries that the C++ compiler adds to a link and the C compiler does not
+# (for GCC, -lstdc++ -lm).
+string(TOUPPER "${CMAKE_BUILD_TYPE}" ordivex_build_type)
+set(ORDIVEX_PC_LIBS_PRIVATE "")
+if("${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${ordivex_build_type}}" MATCHES
+     "_GLIBCXX_ASSERTIONS|_GLIBCXX_DEBUG" OR sanitizing)
+  set(ordivex_cxx_runtime ${CMAKE_CXX_IMPLICIT_LINK_LIBRARIES})
+  list(REMOVE_DUPLICATES ordivex_cxx_runtime)
+  list(REMOVE_ITEM ordivex_cxx_runtime c gcc gcc_s gcc_eh)
+  target_link_libraries(ordivex_library INTERFACE $<INSTALL_INTERFACE:${ordivex_cxx_runtime}>)
+  list(TRANSFORM ordivex_cxx_runtime PREPEND -l OUTPUT_VARIABLE ordivex_cxx_runtime_flags)
+  list(JOIN ordivex_cxx_runtime_flags " " ORDIVEX_PC_LIBS_PRIVATE)
+endif()
 
 set(ordivex_installed_libraries ordivex_library)
 if(TARGET ordivex_shared)

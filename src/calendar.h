@@ -57,8 +57,7 @@ constexpr bool leapDependsOnlyOnTheResidue() {
     return isALeapYear(year, year < 0) == isALeapYear(nearest, year < 0);
   };
   for (std::int32_t year = 1; year <= 4000; ++year) {
-    if (!check(year) || !check(-year) || !check(maxYear + 1 - year) ||
-        !check(minYear - 1 + year)) {
+    if (!check(year) || !check(-year) || !check(maxYear + 1 - year) || !check(minYear - 1 + year)) {
       return false;
     }
   }

@@ -1,20 +1,29 @@
 #include "date_format.h"
 
+#include <cstring>
+
 #include "date_validation.h"
 #include "day_of_year.h"
 
 namespace {
 
-// How many digits `text` starts with.
-std::size_t leadingDigits(std::string_view text) {
+// How many digits `text` has from its byte `from` on (at most its size).
+std::size_t leadingDigits(std::string_view text, std::size_t from) {
   std::size_t count = 0;
-  while (count < text.size() && isADigit(text[count])) ++count;
+  while (from + count < text.size() && isADigit(text[from + count])) ++count;
   return count;
 }
 
-constexpr std::string_view monthNames[] = {"january", "february", "march",     "april",
-                                           "may",     "june",     "july",      "august",
-                                           "september", "october", "november", "december"};
+constexpr std::string_view monthNames[] = {"january",   "february", "march",    "april",
+                                           "may",       "june",     "july",     "august",
+                                           "september", "october",  "november", "december"};
+
+// Whether `text` starts with the bytes of `front`: the standard
+// starts_with, without the throwing cut it makes first.
+bool startsWith(std::string_view text, std::string_view front) {
+  return text.size() >= front.size() &&
+         (front.empty() || std::memcmp(text.data(), front.data(), front.size()) == 0);
+}
 
 // Whether `text` starts with `lower` in any case of its ASCII letters.
 bool startsWithIgnoringCase(std::string_view text, std::string_view lower) {
@@ -33,7 +42,7 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view lower) {
 std::int32_t monthAtStart(std::string_view text, bool wholeName, std::size_t& size) {
   for (std::int32_t month = 1; month <= 12; ++month) {
     const std::string_view name = monthNames[month - 1];
-    const std::string_view written = wholeName ? name : name.substr(0, 3);
+    const std::string_view written(name.data(), wholeName ? name.size() : 3);
     if (startsWithIgnoringCase(text, written)) {
       size = written.size();
       return month;
@@ -57,33 +66,34 @@ FormatMatch matchFormat(std::string_view text, const DateFormat& format) {
     match.piece = piece;
     return match;
   };
-  std::size_t at = 0;
+  // What the pieces read so far leave of the text: each piece's text is
+  // cut off its front, in cuts no longer than what is left.
+  std::string_view rest = text;
   for (std::size_t i = 0; i < format.pieceCount; ++i) {
     const FormatPiece& piece = format.pieces[i];
-    const std::string_view rest = text.substr(at);
     switch (piece.part) {
       case FormatPart::literal: {
         const std::string_view literal = format.literalOf(piece);
-        if (!rest.starts_with(literal)) return missed(FormatMiss::literal, i);
-        at += literal.size();
+        if (!startsWith(rest, literal)) return missed(FormatMiss::literal, i);
+        rest.remove_prefix(literal.size());
         break;
       }
       case FormatPart::year: {
         const std::size_t sign = rest.starts_with('-') ? 1 : 0;
-        std::size_t digits = leadingDigits(rest.substr(sign));
+        std::size_t digits = leadingDigits(rest, sign);
         if (piece.fixedWidth ? digits < 4 : digits == 0) return missed(FormatMiss::digits, i);
         if (piece.fixedWidth) digits = 4;
-        match.yearText = rest.substr(0, sign + digits);
-        at += sign + digits;
+        match.yearText = {rest.data(), sign + digits};
+        rest.remove_prefix(sign + digits);
         break;
       }
       case FormatPart::month:
       case FormatPart::day: {
-        std::size_t digits = leadingDigits(rest);
+        std::size_t digits = leadingDigits(rest, 0);
         if (piece.fixedWidth ? digits < 2 : digits - 1 >= 2) return missed(FormatMiss::digits, i);
         if (piece.fixedWidth) digits = 2;
-        (piece.part == FormatPart::month ? match.monthText : match.dayText) = rest.substr(0, digits);
-        at += digits;
+        (piece.part == FormatPart::month ? match.monthText : match.dayText) = {rest.data(), digits};
+        rest.remove_prefix(digits);
         break;
       }
       case FormatPart::monthAbbreviation:
@@ -93,12 +103,12 @@ FormatMatch matchFormat(std::string_view text, const DateFormat& format) {
         std::size_t letters = 0;
         match.namedMonth = monthAtStart(rest, piece.part == FormatPart::monthName, letters);
         if (match.namedMonth == 0) return missed(FormatMiss::name, i);
-        at += letters;
+        rest.remove_prefix(letters);
         break;
       }
     }
   }
-  if (at != text.size()) return missed(FormatMiss::rest, format.pieceCount - 1);
+  if (!rest.empty()) return missed(FormatMiss::rest, format.pieceCount - 1);
   return match;
 }
 

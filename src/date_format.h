@@ -174,11 +174,11 @@ enum class FormatMiss : std::uint8_t {
 // it breaks.
 struct FormatMatch {
   FormatMiss miss = FormatMiss::none;
-  std::size_t piece = 0;       // the piece broken, or after which the text goes on
-  std::string_view yearText;   // an optional "-" and at least one digit
-  std::string_view monthText;  // one or two digits; empty where a name gave the month
-  std::string_view dayText;    // one or two digits
-  std::int32_t namedMonth = 0; // [1, 12] where %b or %B gave the month
+  std::size_t piece = 0;        // the piece broken, or after which the text goes on
+  std::string_view yearText;    // an optional "-" and at least one digit
+  std::string_view monthText;   // one or two digits; empty where a name gave the month
+  std::string_view dayText;     // one or two digits
+  std::int32_t namedMonth = 0;  // [1, 12] where %b or %B gave the month
 };
 
 // Finds the year, month and day texts of `text` where `format` puts them,

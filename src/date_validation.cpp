@@ -123,8 +123,8 @@ bool isAMonth(std::string_view monthText) {
   return month >= 1 && month <= 12;
 }
 
-bool isADayNum(std::string_view dayText, std::int32_t year,
-               std::int32_t month, bool yearIsNegative) {
+bool isADayNum(std::string_view dayText, std::int32_t year, std::int32_t month,
+               bool yearIsNegative) {
   if (!isAllDigits(dayText)) return false;
   const std::int32_t day = fieldValue(dayText);
   if (day <= 0 || month < 1 || month > 12) return false;

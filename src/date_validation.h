@@ -76,8 +76,8 @@ bool isAMonth(std::string_view monthText);
 // A day text is digits worth 1 to the length of the month in the year, whose
 // leap rule follows the flag (the year text began with "-"), not the value's
 // sign; a month outside 1 to 12 has no days: ("29", -5, 2, true) -> true
-bool isADayNum(std::string_view dayText, std::int32_t year,
-               std::int32_t month, bool yearIsNegative);
+bool isADayNum(std::string_view dayText, std::int32_t year, std::int32_t month,
+               bool yearIsNegative);
 
 // A date text is mm/dd/year naming a day of the calendar: "02/29/1900" -> true,
 // "02/29/-4" -> false, "1/01/2000" -> false

@@ -55,8 +55,8 @@ std::size_t printableSequence(std::string_view text) {
     point = point << 6 | (byte(i) & 0x3fu);
   }
   const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  const bool valid = point >= smallest[size] && point <= 0x10ffff &&
-                     !(point >= 0xd800 && point <= 0xdfff);
+  const bool valid =
+      point >= smallest[size] && point <= 0x10ffff && !(point >= 0xd800 && point <= 0xdfff);
   // C1 controls, and the characters that can hide or reorder text.
   const bool control = point <= 0x9f;
   return valid && !control && !isInvisible(point) ? size : 0;
@@ -103,11 +103,11 @@ char* putShownName(char* out, std::string_view name) {
 }
 
 char* putShownFormat(char* out, std::string_view format) {
-  std::string_view rest = format.substr(0, shownFormatBytes);
+  std::string_view rest(format.data(), std::min(format.size(), shownFormatBytes));
   // No byte of a UTF-8 sequence is a '"': the name is shown between them.
   for (std::size_t quote; (quote = rest.find('"')) != std::string_view::npos;
        rest.remove_prefix(quote + 1)) {
-    out = putShownName(out, rest.substr(0, quote));
+    out = putShownName(out, {rest.data(), quote});
     *out++ = '\\';
     *out++ = '"';
   }

@@ -16,9 +16,9 @@ char* putNumber(char* out, Number number) {
   return std::to_chars(out, out + 20, number).ptr;
 }
 
-constexpr std::string_view monthNames[] = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
+constexpr std::string_view monthNames[] = {"January",   "February", "March",    "April",
+                                           "May",       "June",     "July",     "August",
+                                           "September", "October",  "November", "December"};
 
 // Why the day text of a date whose year and month are valid is no day of
 // it, the last rule a text that is no date can break.
@@ -89,8 +89,7 @@ char* putMissReason(char* out, const FormatMatch& match, const DateFormat& forma
       if (match.piece == 0) return put(out, "\" at the start");
       return put(put(out, "\" after "), nameOf(format.pieces[match.piece - 1].part));
     case FormatMiss::rest:
-    case FormatMiss::none:
-      break;
+    case FormatMiss::none: break;
   }
   out = put(out, "the text goes on after ");
   if (piece.part != FormatPart::literal) return put(out, nameOf(piece.part));
@@ -101,7 +100,8 @@ char* putMissReason(char* out, const FormatMatch& match, const DateFormat& forma
 
 char* putReason(char* out, std::string_view text, TextKind kind) {
   if (char* const end = putTextReason(out, text, kind)) return end;
-  if (!hasDateLayout(text)) return put(out, "not of the form mm/dd/year, with two-digit month and day");
+  if (!hasDateLayout(text))
+    return put(out, "not of the form mm/dd/year, with two-digit month and day");
   const std::string_view yearText = yearTextOf(text);
   if (!isAYear(yearText)) return putYearReason(out, yearText);
   const std::string_view monthText = monthTextOf(text);
@@ -139,8 +139,10 @@ char* putReasonAs(char* out, std::string_view text, const DateFormat& format,
 char* putFormatFault(char* out, std::string_view format, FormatCheck check) {
   // The directive at fault, as names are shown: "%" and a byte.
   char directive[2 * longestShownByte];
-  const std::string_view at = format.substr(std::min(check.at, format.size()), 2);
-  const std::string_view shown(directive, static_cast<std::size_t>(putShownName(directive, at) - directive));
+  const std::size_t from = std::min(check.at, format.size());
+  const std::string_view at(format.data() + from, std::min<std::size_t>(format.size() - from, 2));
+  const std::string_view shown(directive,
+                               static_cast<std::size_t>(putShownName(directive, at) - directive));
   switch (check.fault) {
     case FormatFault::none: return out;
     case FormatFault::tooLong: return put(out, "longer than 256 bytes");
@@ -155,10 +157,11 @@ char* putFormatFault(char* out, std::string_view format, FormatCheck check) {
     case FormatFault::lineBreak:
       return put(out, "a line feed or carriage return: a date lies within one line");
     case FormatFault::digitAfterField:
-      return put(put(put(out, "the digit after "), shown), " would be read as part of it: no date matches");
+      return put(put(put(out, "the digit after "), shown),
+                 " would be read as part of it: no date matches");
     case FormatFault::twice: break;
   }
-  const std::string_view what = at.ends_with('Y') ? " names the year a second time"
+  const std::string_view what = at.ends_with('Y')   ? " names the year a second time"
                                 : at.ends_with('d') ? " names the day a second time"
                                                     : " names the month a second time";
   return put(put(out, shown), what);

@@ -59,26 +59,63 @@ void expectSameLines(const char* what, const std::vector<std::string>& got,
   const auto line = [index](const std::vector<std::string>& lines) {
     return index < lines.size() ? "\"" + lines[index] + "\"" : "nothing";
   };
-  ADD_FAILURE() << what << " " << index + 1 << " differs: " << line(got) << " (of "
-                << got.size() << "), expected " << line(expected) << " (of "
-                << expected.size() << ")";
+  ADD_FAILURE() << what << " " << index + 1 << " differs: " << line(got) << " (of " << got.size()
+                << "), expected " << line(expected) << " (of " << expected.size() << ")";
 }
-
 
 // Every text, as an argument to ordivex and as a line to ordivex-batch: the
 // batch line is N where ordivex prints "\nDay N\n", and empty where it
 // prints the usage text.
 TEST(BatchCommandLine, AnswersEachLineAsTheOneDateProgramDoes) {
   const std::string texts[] = {
-      "03/01/2000", "12/31/2000", "12/31/2001", "12/31/1900", "02/29/1900", "08/09/2000",
-      "03/01/-1", "03/01/-2", "02/29/-5", "02/29/-4", "12/31/-0000001", "01/01/999999999",
-      "01/01/-999999999", "01/01/0000000001", "12/31/" + std::string(131064, '0') + "4",
-      "01/01/1000000000", "01/01/4294967297", "01/01/-4294967297", "02/29/2001",
-      "04/31/2000", "00/01/2000", "13/01/2000", "01/00/2000", "01/01/0", "01/01/-0",
-      "01/01/-", "01/01/", "12/31", "", "1/1/2000", "1/01/2000", "01-01-2000",
-      "01x01/2000", "01/01x2000", "01/01/2000+", "01/1+/2000", "+1/01/2000", "01/01/+2000",
-      " 03/01/2000", "03/01/2000 ", "03/01/20 00", "\xB0" "3/01/2000", "03/01/2\xB0" "00",
-      "03/01/2000/", "03/01/--1", "03/01/1-",
+      "03/01/2000",
+      "12/31/2000",
+      "12/31/2001",
+      "12/31/1900",
+      "02/29/1900",
+      "08/09/2000",
+      "03/01/-1",
+      "03/01/-2",
+      "02/29/-5",
+      "02/29/-4",
+      "12/31/-0000001",
+      "01/01/999999999",
+      "01/01/-999999999",
+      "01/01/0000000001",
+      "12/31/" + std::string(131064, '0') + "4",
+      "01/01/1000000000",
+      "01/01/4294967297",
+      "01/01/-4294967297",
+      "02/29/2001",
+      "04/31/2000",
+      "00/01/2000",
+      "13/01/2000",
+      "01/00/2000",
+      "01/01/0",
+      "01/01/-0",
+      "01/01/-",
+      "01/01/",
+      "12/31",
+      "",
+      "1/1/2000",
+      "1/01/2000",
+      "01-01-2000",
+      "01x01/2000",
+      "01/01x2000",
+      "01/01/2000+",
+      "01/1+/2000",
+      "+1/01/2000",
+      "01/01/+2000",
+      " 03/01/2000",
+      "03/01/2000 ",
+      "03/01/20 00",
+      "\xB0"
+      "3/01/2000",
+      "03/01/2\xB0"
+      "00",
+      "03/01/2000/",
+      "03/01/--1",
+      "03/01/1-",
   };
   std::string input;
   std::vector<std::string> expected;
@@ -146,7 +183,10 @@ TEST(BatchCommandLine, MessagesShowTheLineEscaped) {
   } cases[] = {
       {"a plain line", "02/29/2001", "\"02/29/2001\"",
        "2001 is not a leap year: February has 28 days"},
-      {"a byte-order mark", "\xef\xbb\xbf" "03/01/2000", "\"\\xef\\xbb\\xbf03/01/2000\""},
+      {"a byte-order mark",
+       "\xef\xbb\xbf"
+       "03/01/2000",
+       "\"\\xef\\xbb\\xbf03/01/2000\""},
       {"control bytes", "\x1b]0;title\x07", "\"\\x1b]0;title\\x07\""},
       {"tab, CR and DEL", "\t03/01/2000\r\r\x7f", "\"\\t03/01/2000\\r\\r\\x7f\""},
       {"quote and backslash", "\"03\\01\"", "\"\\\"03\\\\01\\\"\""},
@@ -182,12 +222,24 @@ TEST(BatchCommandLine, QuietNamesNoLine) {
       {"-q", {"-q"}, nullptr, "61\n\n\n366\n", "", 1},
       {"--quiet", {"--quiet"}, nullptr, "61\n\n\n366\n", "", 1},
       {"after a name", {"-", "--quiet"}, nullptr, "61\n\n\n366\n", "", 1},
-      {"an unreadable input", {"-q", "/nonexistent", "-"}, nullptr, "61\n\n\n366\n",
-       "ordivex-batch: /nonexistent: No such file or directory\n", 2},
-      {"a failed write", {"-q"}, "/dev/full", "",
-       "ordivex-batch: write error: No space left on device\n", 2},
-      {"after --, a name", {"--", "-q"}, nullptr, "",
-       "ordivex-batch: -q: No such file or directory\n", 2},
+      {"an unreadable input",
+       {"-q", "/nonexistent", "-"},
+       nullptr,
+       "61\n\n\n366\n",
+       "ordivex-batch: /nonexistent: No such file or directory\n",
+       2},
+      {"a failed write",
+       {"-q"},
+       "/dev/full",
+       "",
+       "ordivex-batch: write error: No space left on device\n",
+       2},
+      {"after --, a name",
+       {"--", "-q"},
+       nullptr,
+       "",
+       "ordivex-batch: -q: No such file or directory\n",
+       2},
   };
   for (const auto& c : cases) {
     const Outcome o = runBatch(c.args, input, c.stdoutPath);
@@ -210,24 +262,41 @@ TEST(BatchCommandLine, WritesAnswersInTheFormAsked) {
   } cases[] = {
       {"plain", {}, widths, "9\n10\n99\n100\n366\n", 0},
       {"padded", {"--pad"}, widths, "009\n010\n099\n100\n366\n", 0},
-      {"paired", {"--pair"}, widths,
-       "01/09/2001\t9\n01/10/2001\t10\n04/09/2001\t99\n04/10/2001\t100\n12/31/2000\t366\n", 0},
-      {"paired and padded", {"-p", "--pad"}, widths,
+      {"paired",
+       {"--pair"},
+       widths,
+       "01/09/2001\t9\n01/10/2001\t10\n04/09/2001\t99\n04/10/2001\t100\n12/31/2000\t366\n",
+       0},
+      {"paired and padded",
+       {"-p", "--pad"},
+       widths,
        "01/09/2001\t009\n01/10/2001\t010\n04/09/2001\t099\n04/10/2001\t100\n"
-       "12/31/2000\t366\n", 0},
-      {"paired, CR LF kept and no date", {"-qp"}, "03/01/2000\r\nbad\r\n\r\n",
-       "03/01/2000\t61\r\nbad\t\r\n\t\r\n", 1},
+       "12/31/2000\t366\n",
+       0},
+      {"paired, CR LF kept and no date",
+       {"-qp"},
+       "03/01/2000\r\nbad\r\n\r\n",
+       "03/01/2000\t61\r\nbad\t\r\n\t\r\n",
+       1},
       {"plain, CR LF not kept", {"-q"}, "03/01/2000\r\nbad\r\n", "61\n\n", 1},
-      {"paired, a last line without LF", {"-pq"}, "01/01/2000\n12/31/2000\r",
-       "01/01/2000\t1\n12/31/2000\t366\r\n", 0},
-      {"paired, bytes passed on as they are", {"--quiet", "--pair"},
-       "\x1b[2J\0\xff\t\r\r\n"s, "\x1b[2J\0\xff\t\r\t\r\n"s, 1},
+      {"paired, a last line without LF",
+       {"-pq"},
+       "01/01/2000\n12/31/2000\r",
+       "01/01/2000\t1\n12/31/2000\t366\r\n",
+       0},
+      {"paired, bytes passed on as they are",
+       {"--quiet", "--pair"},
+       "\x1b[2J\0\xff\t\r\r\n"s,
+       "\x1b[2J\0\xff\t\r\t\r\n"s,
+       1},
       {"paired, a CR inside a line kept", {"-qp"}, "03/01\r/2000\n", "03/01\r/2000\t\n", 1},
       // Lines of 31 bytes, the longest the reading off windows takes, each
       // paired in 35: more than the program's room for output holds.
-      {"paired, many of the longest lines read off windows", {"-p"},
+      {"paired, many of the longest lines read off windows",
+       {"-p"},
        repeated("12/31/000000000000000000002000\n", 9000),
-       repeated("12/31/000000000000000000002000\t366\n", 9000), 0},
+       repeated("12/31/000000000000000000002000\t366\n", 9000),
+       0},
   };
   for (const auto& c : cases) {
     const Outcome o = runBatch(c.args, c.input);
@@ -245,8 +314,7 @@ TEST(BatchCommandLine, PairModeKeepsMessagesAndStreamsLongLines) {
   const std::string input = "03/01/2000\n02/30/2000\n" + longLine + "\n" + longLine;
   const Outcome paired = runBatch({"--pair"}, input);
   const Outcome plain = runBatch({}, input);
-  EXPECT_EQ(paired.out,
-            "03/01/2000\t61\n02/30/2000\t\n" + longLine + "\t\n" + longLine + "\t\n");
+  EXPECT_EQ(paired.out, "03/01/2000\t61\n02/30/2000\t\n" + longLine + "\t\n" + longLine + "\t\n");
   EXPECT_EQ(paired.err, plain.err);
   EXPECT_EQ(paired.err, notADate("standard input", 2, "\"02/30/2000\"", "February has 29 days") +
                             notADate("standard input", 3, "\"" + longLine.substr(0, 64) + "\"...",
@@ -263,12 +331,9 @@ TEST(BatchCommandLine, AnswersLargeInputsInOrder) {
     const char* line;
     const char* answer;
     const char* reason;
-  } cycle[] = {{"03/01/2000", "61", ""},
-               {"bad", "", notTheForm.c_str()},
-               {"12/31/-1", "366", ""},
-               {"", "", "an empty line"},
-               {"02/29/1900\r", "60", ""},
-               {"12/31/0000000000000000000000002001", "365", ""}};
+  } cycle[] = {{"03/01/2000", "61", ""},   {"bad", "", notTheForm.c_str()},
+               {"12/31/-1", "366", ""},    {"", "", "an empty line"},
+               {"02/29/1900\r", "60", ""}, {"12/31/0000000000000000000000002001", "365", ""}};
   std::string input;
   std::vector<std::string> out;
   std::vector<std::string> err;
@@ -292,7 +357,9 @@ TEST(BatchCommandLine, ReadsInputsInTurnAndGoesOnPastOnesItCannotRead) {
   const Scratch scratch;
   const std::string first = scratch.file("first", "03/01/2000\n12/31/1900");  // no last LF
   const std::string second = scratch.file("second", "bad\r\n02/29/-1\r\n");
-  const std::string marked = scratch.file("marked", "\xef\xbb\xbf" "03/01/2000\n");
+  const std::string marked = scratch.file("marked",
+                                          "\xef\xbb\xbf"
+                                          "03/01/2000\n");
   const std::string missing = scratch.dir + "/missing\x1b[2J\x7f";
   const std::string shownMissing = scratch.dir + "/missing\\x1b[2J\\x7f";
   const struct {
@@ -303,20 +370,37 @@ TEST(BatchCommandLine, ReadsInputsInTurnAndGoesOnPastOnesItCannotRead) {
     std::string err;
     int status;
   } cases[] = {
-      {"files and standard input", {first, "-", second}, "12/31/2001\n", "61\n366\n365\n\n60\n",
-       notADate(second, 1, "\"bad\"", notTheForm), 1},
+      {"files and standard input",
+       {first, "-", second},
+       "12/31/2001\n",
+       "61\n366\n365\n\n60\n",
+       notADate(second, 1, "\"bad\"", notTheForm),
+       1},
       {"standard input twice", {"-", first, "-"}, "03/01/2000\n", "61\n61\n366\n", "", 0},
       {"a byte-order mark at the start of each", {marked, marked}, "", "61\n61\n", "", 0},
-      {"unreadable inputs", {first, missing, scratch.dir, "--", "-", first}, "",
+      {"unreadable inputs",
+       {first, missing, scratch.dir, "--", "-", first},
+       "",
        "61\n366\n61\n366\n",
-       "ordivex-batch: " + shownMissing + ": No such file or directory\n"
-       "ordivex-batch: " + scratch.dir + ": Is a directory\n", 2},
-      {"2 after 1", {"-", "/nonexistent"}, "bad\n", "\n",
+       "ordivex-batch: " + shownMissing +
+           ": No such file or directory\n"
+           "ordivex-batch: " +
+           scratch.dir + ": Is a directory\n",
+       2},
+      {"2 after 1",
+       {"-", "/nonexistent"},
+       "bad\n",
+       "\n",
        notADate("standard input", 1, "\"bad\"", notTheForm) +
-           "ordivex-batch: /nonexistent: No such file or directory\n", 2},
-      {"1 after 2", {"/nonexistent", "-"}, "bad\n", "\n",
+           "ordivex-batch: /nonexistent: No such file or directory\n",
+       2},
+      {"1 after 2",
+       {"/nonexistent", "-"},
+       "bad\n",
+       "\n",
        "ordivex-batch: /nonexistent: No such file or directory\n" +
-           notADate("standard input", 1, "\"bad\"", notTheForm), 2},
+           notADate("standard input", 1, "\"bad\"", notTheForm),
+       2},
   };
   for (const auto& c : cases) {
     const Outcome o = runBatch(c.args, c.input);
@@ -428,8 +512,8 @@ TEST(BatchCommandLine, AnswersBeforeTheEndOfItsInput) {
     if (!blocking) {
       ASSERT_EQ(fcntl(toBatch[0], F_SETFL, O_NONBLOCK), 0);
     }
-    const std::vector<std::string> args = pair ? std::vector<std::string>{"--pair"}
-                                               : std::vector<std::string>{};
+    const std::vector<std::string> args =
+        pair ? std::vector<std::string>{"--pair"} : std::vector<std::string>{};
     const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, args, toBatch[0], fromBatch[1], -1);
     close(toBatch[0]);
     close(fromBatch[1]);
@@ -572,8 +656,7 @@ Outcome runOnResetConnection(const std::string& sent, const std::vector<std::str
     ADD_FAILURE() << "no temporary file";
     return outcome;
   }
-  const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, args, connection, fileno(out),
-                                 fileno(err));
+  const pid_t pid = spawnProgram(ORDIVEX_BATCH_PROGRAM, args, connection, fileno(out), fileno(err));
   close(connection);
   close(listener);
   outcome.status = awaitProgram(pid).status;
@@ -592,11 +675,11 @@ TEST(BatchCommandLine, AReadErrorIsNotTheEnd) {
     const Outcome o = runOnResetConnection("03/01/2000\n12/31/2000\n02/2", args);
     EXPECT_EQ(o.status, 2) << pair;
     EXPECT_EQ(o.out, pair ? "03/01/2000\t61\n12/31/2000\t366\n" : "61\n366\n");
-    EXPECT_EQ(o.err, "ordivex-batch: standard input: Connection reset by peer; the unfinished "
-                     "record that starts on line 3 is not answered\n");
+    EXPECT_EQ(o.err,
+              "ordivex-batch: standard input: Connection reset by peer; the unfinished "
+              "record that starts on line 3 is not answered\n");
   }
 }
-
 
 // A terminal signals the end of input once, with ^D at the start of a line;
 // the program must end there, even when it read other bytes just before.
@@ -612,7 +695,8 @@ TEST(BatchCommandLine, EndsWhereATerminalsInputEnds) {
   // A line, a line ended by ^D instead of LF, then ^D alone: the end.
   const std::string typed = "03/01/2000\n12/31/2000\x04\x04";
   ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-  const Ending ending = awaitEnding(pid, std::chrono::steady_clock::now() + std::chrono::seconds(5));
+  const Ending ending =
+      awaitEnding(pid, std::chrono::steady_clock::now() + std::chrono::seconds(5));
   close(master);
   EXPECT_FALSE(ending.overran) << "still reading after the end of its input";
   EXPECT_EQ(readAll(out), "61\n366\n");
@@ -640,8 +724,8 @@ TEST(BatchCommandLine, TakesOptionsAsGnuToolsDo) {
       {{"-d,", "-", "-f", "2"}, "366\n\n", 1},
       {{file, "-f2", "-d,"}, "61\n", 0},
       {{"--csv", "-f2"}, "366\n\n", 1},
-      {{"--csv", "-d", ";", "-f2"}, "\n\n", 1},  // no field 2 at ';'
-      {{"-d,"}, "\n1\n", 1},                     // field 1
+      {{"--csv", "-d", ";", "-f2"}, "\n\n", 1},         // no field 2 at ';'
+      {{"-d,"}, "\n1\n", 1},                            // field 1
       {{"-p"}, "x,12/31/2000\t\n01/01/2000,y\t\n", 1},  // the whole line, as before
       {{"--header", "--csv", "-f2", "--pad"}, "day\n\n", 1},
       {{"--header", "--csv", "--pad"}, "day\n001\n", 0},
@@ -666,14 +750,16 @@ TEST(BatchCommandLine, TakesOptionsAsGnuToolsDo) {
 // quotes, a record over two lines, and a date that is none.
 TEST(BatchCommandLine, AddsTheDayOfACsvColumn) {
   const std::string input =
-      "\xef\xbb\xbf" "date,store,amount\r\n"
+      "\xef\xbb\xbf"
+      "date,store,amount\r\n"
       "05/24/2060,\"Store 46, Main St\",904.99\r\n"
       "02/29/1900,\"The \"\"Corner\"\" Shop\",12.00\r\n"
       "02/30/2000,Kiosk,1.50\r\n"
       "12/31/-1,\"Two\r\nlines\",3\r\n";
   const Outcome o = runBatch({"--csv", "--header", "--pair"}, input);
   EXPECT_EQ(o.out,
-            "\xef\xbb\xbf" "date,store,amount,day\r\n"
+            "\xef\xbb\xbf"
+            "date,store,amount,day\r\n"
             "05/24/2060,\"Store 46, Main St\",904.99,145\r\n"
             "02/29/1900,\"The \"\"Corner\"\" Shop\",12.00,60\r\n"
             "02/30/2000,Kiosk,1.50,\r\n"
@@ -699,10 +785,11 @@ std::string sheetMessage(const std::string& name) {
 // dates: each row with its answer and its own line end.
 TEST(BatchCommandLine, AddsTheDayOfANamedColumnOfASpreadsheetExport) {
   const std::string sheet = fixture("sheet.csv");
-  const Outcome o = runBatch({"--csv", "--header", "-i", "%m/%d/%Y", "-f", "order_date",
-                              "--pair", "--name", "day of year", sheet});
+  const Outcome o = runBatch({"--csv", "--header", "-i", "%m/%d/%Y", "-f", "order_date", "--pair",
+                              "--name", "day of year", sheet});
   EXPECT_EQ(o.out,
-            "\xef\xbb\xbf" "order_date,store,amount,day of year\r\n"
+            "\xef\xbb\xbf"
+            "order_date,store,amount,day of year\r\n"
             "3/7/2023,\"Store 46, Main St\",904.99,66\r\n"
             "12/25/2023,Kiosk,1.50,359\r\n"
             "2/29/2023,\"Two\r\nlines\",2.00,\r\n"
@@ -752,8 +839,8 @@ TEST(BatchCommandLine, FindsTheNamedColumnInEachInputsHeader) {
 // breaks, then named with the library's reason; one compressed otherwise is
 // named with the command that reads it.
 TEST(BatchCommandLine, ReadsCompressedInputAsItStreams) {
-  const std::vector<std::string> options = {"--csv", "--header", "-i", "%m/%d/%Y", "-f",
-                                            "order_date"};
+  const std::vector<std::string> options = {"--csv",    "--header", "-i",
+                                            "%m/%d/%Y", "-f",       "order_date"};
   const struct {
     const char* name;
     bool fromPipe;
@@ -855,8 +942,8 @@ TEST(BatchCommandLine, ReadsCompressedInputAsItStreams) {
 // and a record that waits for the rest of its bytes in vain.
 TEST(BatchCommandLine, ReadsCompressedInputToItsEdges) {
   if (!ORDIVEX_READS_GZIP) GTEST_SKIP() << "built without zlib";
-  const std::vector<std::string> options = {"--csv", "--header", "-i", "%m/%d/%Y", "-f",
-                                            "order_date"};
+  const std::vector<std::string> options = {"--csv",    "--header", "-i",
+                                            "%m/%d/%Y", "-f",       "order_date"};
   const std::string gz = fileContent(fixture("sheet.csv.gz"));
   const std::string corrupt = fixture("corrupt.csv.gz");
   const std::string cut = fixture("cut.csv.zst");
@@ -872,34 +959,75 @@ TEST(BatchCommandLine, ReadsCompressedInputToItsEdges) {
     std::string err;
     int status;
   } cases[] = {
-      {"a corrupt gzip input, then a sound one", {corrupt, fixture("sheet.csv.gz")}, "",
+      {"a corrupt gzip input, then a sound one",
+       {corrupt, fixture("sheet.csv.gz")},
+       "",
        sheetAnswers + sheetAnswers,
        sheetMessage(corrupt) + "ordivex-batch: " + corrupt +
            ": corrupt gzip data: incorrect data check\n" + sheetMessage(fixture("sheet.csv.gz")),
        2},
-      {"a zstd input cut short, then a sound one", {cut, fixture("sheet.csv.zst")}, "",
+      {"a zstd input cut short, then a sound one",
+       {cut, fixture("sheet.csv.zst")},
+       "",
        sheetAnswers + sheetAnswers,
        sheetMessage(cut) + "ordivex-batch: " + cut +
-           ": zstd data cut short: unexpected end of file\n" + sheetMessage(fixture("sheet.csv.zst")),
+           ": zstd data cut short: unexpected end of file\n" +
+           sheetMessage(fixture("sheet.csv.zst")),
        2},
-      {"more than a read, decompressed", {fixture("many.csv.zst")}, "",
-       "day\n" + repeated("66\n", 34000), "", 0},
-      {"zeros after the last member", {"-"}, gz + std::string(1024, '\0'), sheetAnswers,
-       stdinMessage, 1},
-      {"other bytes after it", {"-"}, gz + "garbage\n", sheetAnswers,
-       stdinMessage + "ordivex-batch: standard input: 8 bytes after the last gzip member\n", 2},
-      {"zeros, then another byte", {"-"}, gz + std::string(3, '\0') + "x", sheetAnswers,
-       stdinMessage + "ordivex-batch: standard input: 4 bytes after the last gzip member\n", 2},
-      {"the first byte of a magic alone", {"-"}, gz + "\x1f", sheetAnswers,
-       stdinMessage + "ordivex-batch: standard input: 1 byte after the last gzip member\n", 2},
-      {"a magic's first byte, then another", {"-"}, gz + "\x1f\x1f", sheetAnswers,
-       stdinMessage + "ordivex-batch: standard input: 2 bytes after the last gzip member\n", 2},
-      {"a header held back, cut short", {"-p", "-f", "amount", "-"}, gz.substr(0, 30), "",
-       cutHeader + "1 is not answered\n", 2},
-      {"a header that named its column, cut short", {"-p", "-"}, gz.substr(0, 30),
-       "\xef\xbb\xbf", cutHeader + "1 is not answered\n", 2},
-      {"no such column, and corrupt data after the header", {"-f", "nosuch", corrupt}, "", "",
-       "ordivex-batch: " + corrupt + ": no column named 'nosuch' in the header\n", 2},
+      {"more than a read, decompressed",
+       {fixture("many.csv.zst")},
+       "",
+       "day\n" + repeated("66\n", 34000),
+       "",
+       0},
+      {"zeros after the last member",
+       {"-"},
+       gz + std::string(1024, '\0'),
+       sheetAnswers,
+       stdinMessage,
+       1},
+      {"other bytes after it",
+       {"-"},
+       gz + "garbage\n",
+       sheetAnswers,
+       stdinMessage + "ordivex-batch: standard input: 8 bytes after the last gzip member\n",
+       2},
+      {"zeros, then another byte",
+       {"-"},
+       gz + std::string(3, '\0') + "x",
+       sheetAnswers,
+       stdinMessage + "ordivex-batch: standard input: 4 bytes after the last gzip member\n",
+       2},
+      {"the first byte of a magic alone",
+       {"-"},
+       gz + "\x1f",
+       sheetAnswers,
+       stdinMessage + "ordivex-batch: standard input: 1 byte after the last gzip member\n",
+       2},
+      {"a magic's first byte, then another",
+       {"-"},
+       gz + "\x1f\x1f",
+       sheetAnswers,
+       stdinMessage + "ordivex-batch: standard input: 2 bytes after the last gzip member\n",
+       2},
+      {"a header held back, cut short",
+       {"-p", "-f", "amount", "-"},
+       gz.substr(0, 30),
+       "",
+       cutHeader + "1 is not answered\n",
+       2},
+      {"a header that named its column, cut short",
+       {"-p", "-"},
+       gz.substr(0, 30),
+       "\xef\xbb\xbf",
+       cutHeader + "1 is not answered\n",
+       2},
+      {"no such column, and corrupt data after the header",
+       {"-f", "nosuch", corrupt},
+       "",
+       "",
+       "ordivex-batch: " + corrupt + ": no column named 'nosuch' in the header\n",
+       2},
   };
   for (const auto& c : cases) {
     if (!ORDIVEX_READS_ZSTD && c.args[0].ends_with(".zst")) {
@@ -927,11 +1055,18 @@ TEST(BatchCommandLine, ReadsCompressedInputToItsEdges) {
   } piped[] = {
       {"a magic in two reads", {gz.substr(0, 1), gz.substr(1)}, {}, sheetAnswers, stdinMessage, 1},
       {"the next member's magic in two reads",
-       {members.substr(0, second + 1), members.substr(second + 1)}, {}, sheetAnswers,
-       stdinMessage, 1},
-      {"a record in pair mode cut after a wait", {gz.substr(0, 80)}, {"-p"},
-       "\xef\xbb\xbf" "order_date,store,amount,day\r\n3/7/2023,\"Store 46, Main St\",904.99,66\r\n",
-       cutHeader + "3 is not answered\n", 2},
+       {members.substr(0, second + 1), members.substr(second + 1)},
+       {},
+       sheetAnswers,
+       stdinMessage,
+       1},
+      {"a record in pair mode cut after a wait",
+       {gz.substr(0, 80)},
+       {"-p"},
+       "\xef\xbb\xbf"
+       "order_date,store,amount,day\r\n3/7/2023,\"Store 46, Main St\",904.99,66\r\n",
+       cutHeader + "3 is not answered\n",
+       2},
   };
   for (const auto& c : piped) {
     std::vector<std::string> args = options;
@@ -954,8 +1089,10 @@ TEST(BatchCommandLine, NamesTheCommandThatReadsACompressedInput) {
   scratch.file("-x.csv.xz", xz);
   const std::string shell = programInPath("sh");
   const auto message = [](const std::string& name, const std::string& word) {
-    return "ordivex-batch: " + name + ": compressed with xz, which ordivex-batch does not read; "
-           "read it with: xz -dc " + word + " | ordivex-batch ...\n";
+    return "ordivex-batch: " + name +
+           ": compressed with xz, which ordivex-batch does not read; "
+           "read it with: xz -dc " +
+           word + " | ordivex-batch ...\n";
   };
   const std::string quotedWord = "'" + scratch.dir + "/it'\\''s.csv.xz'";
   Outcome o = runBatch({quoted, dashed});

@@ -1,7 +1,5 @@
 #include "byte_classes.h"
 
-#include "text_readings.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -57,8 +55,8 @@ TEST(ByteClasses, PrimitivesGiveWhatTheirPortableTwinsGive) {
       // Four masks at once, of tests in each place among others.
       const auto other = Simd::digitsFrom(block, '5');
       ASSERT_EQ(Simd::toMask64(newline, digit, other, newline),
-                Portable::joinMasks(Simd::toMask(newline), Simd::toMask(digit),
-                                    Simd::toMask(other), Simd::toMask(newline)));
+                Portable::joinMasks(Simd::toMask(newline), Simd::toMask(digit), Simd::toMask(other),
+                                    Simd::toMask(newline)));
       const auto same = Simd::equal(block, static_cast<char>(byte));
       ASSERT_EQ(Simd::toMask64(other, same, digit, same),
                 Portable::joinMasks(Simd::toMask(other), Simd::toMask(same), Simd::toMask(digit),
@@ -97,8 +95,7 @@ TEST(ByteClasses, ClassifiesEveryByteInEveryPlace) {
 // machine's and the portable twins' alike, and each bit where the byte is.
 TEST(ByteClasses, ClassifiesRecordsByteByByte) {
   const RecordClasses choices[] = {RecordClasses::lineEnds, RecordClasses::lineEndsAndQuotes,
-                                   RecordClasses::lineEndsAndDelimiters,
-                                   RecordClasses::everything};
+                                   RecordClasses::lineEndsAndDelimiters, RecordClasses::everything};
   for (const char delimiter : {',', '\t', '"', '\n', '\xef'}) {
     for (unsigned at = 0; at < recordWindowSize; ++at) {
       for (int byte = 0; byte < 256; ++byte) {
@@ -111,8 +108,8 @@ TEST(ByteClasses, ClassifiesRecordsByteByByte) {
               << "byte " << byte << " at " << at << ", delimiter " << int{delimiter};
           const bool delimiters = classes == RecordClasses::lineEndsAndDelimiters ||
                                   classes == RecordClasses::everything;
-          const bool quotes = classes == RecordClasses::lineEndsAndQuotes ||
-                              classes == RecordClasses::everything;
+          const bool quotes =
+              classes == RecordClasses::lineEndsAndQuotes || classes == RecordClasses::everything;
           const std::uint64_t bit = std::uint64_t{1} << at;
           ASSERT_EQ(masks.lf, byte == '\n' ? bit : 0u) << byte;
           ASSERT_EQ(masks.delimiter, delimiters && static_cast<char>(byte) == delimiter ? bit : 0u)

@@ -46,7 +46,7 @@ TEST(CompileFormat, TakesTheDirectivesOfADateEachOnce) {
       {"%d-%m1%Y", FormatFault::digitAfterField, 3},
       {"%Y0-%m-%d", FormatFault::digitAfterField, 0},
       {"%m/%d9/%Y", FormatFault::digitAfterField, 3},
-      {"%Y%m1%d", FormatFault::none, 0},   // %m touches %Y: two digits, then the 1
+      {"%Y%m1%d", FormatFault::none, 0},    // %m touches %Y: two digits, then the 1
       {"%B1 %d %Y", FormatFault::none, 0},  // a name ends where its letters do
       {"%d.%m.%Y%%0", FormatFault::none, 0},
       {"%Y%m%d" + std::string(250, 'x'), FormatFault::none, 0},
@@ -104,7 +104,7 @@ TEST(DayOfTextAs, ReadsTheFieldsWhereTheFormatPutsThem) {
       {"%d.%m.%Y", "07/03/2023", 0},
       {"%d/%m/%Y", "01/03/2024", 61},  // March 1, not January 3
       {"%Y%m%d", "20230307", 66},
-      {"%Y%m%d", "2023037", 0},    // each takes its fixed width
+      {"%Y%m%d", "2023037", 0},  // each takes its fixed width
       {"%Y%m%d", "202303071", 0},
       {"%Y%m%d", "-00440315", 74},
       {"%d%m%Y", "07032023", 66},
@@ -121,9 +121,9 @@ TEST(DayOfTextAs, ReadsTheFieldsWhereTheFormatPutsThem) {
       {"%d %B %Y", "7 Marc 2023", 0},
       {"%d %Ba %Y", "7 Marcha 2023", 66},  // the name, then the literal
       {"%Bz%d %Y", "Marchz07 2023", 66},
-      {"%Bz%d %Y", "MARCHZ7 2023", 0},     // a literal's case counts
+      {"%Bz%d %Y", "MARCHZ7 2023", 0},  // a literal's case counts
       {"%BT%d %Y", "mayT7 2023", 127},
-      {"%b%d %Y", "Mar7 2023", 0},         // %b touches %d: two digits
+      {"%b%d %Y", "Mar7 2023", 0},  // %b touches %d: two digits
       {"%bch %d %Y", "March 7 2023", 66},
       {"%d%B%Y", "07March2023", 66},
       {"%d%B%Y", "7March2023", 0},  // %d touches %B: two digits

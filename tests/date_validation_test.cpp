@@ -47,7 +47,9 @@ TEST(FieldValue, ConvertsDecimalAndSaturatesInsteadOfWrapping) {
       {"/000", 0},
       {"1234a", 1234},
       {"123a5", 123},
-      {"12\xB3" "4", 12},  // a byte above 127 stops it too
+      {"12\xB3"
+       "4",
+       12},  // a byte above 127 stops it too
       {"7", 7},
       {"781", 781},
       {"-781", -781},
@@ -111,9 +113,13 @@ TEST(IsAYear, AcceptsNonzeroYearsWithinTheBounds) {
       {"-4294967297", false},
       {"99999999999999999999", false},
       {zeros(131056) + "1000000000", false},
-      {"20\xB2" "0", false},  // a byte above 127 is not a digit
-      {"\xD9\xA1", false},    // nor is an Arabic-Indic one
-      {"20\0" "00"s, false},
+      {"20\xB2"
+       "0",
+       false},              // a byte above 127 is not a digit
+      {"\xD9\xA1", false},  // nor is an Arabic-Indic one
+      {"20\0"
+       "00"s,
+       false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(isAYear(c.text), c.accepted) << "year text \"" << c.text.substr(0, 40) << "\"";
@@ -125,10 +131,9 @@ TEST(IsANumeral, TakesDigitsAfterAnOptionalMinus) {
     std::string text;
     bool accepted;
   } cases[] = {
-      {"0", true},      {"-0", true},  {"0012", true}, {"-99999999999", true},
-      {"", false},      {"-", false},  {"--1", false}, {"1-", false},
-      {"+1", false},    {" 1", false}, {"1 ", false},  {"2:00", false},
-      {"12\xB3", false},
+      {"0", true},   {"-0", true},    {"0012", true},    {"-99999999999", true}, {"", false},
+      {"-", false},  {"--1", false},  {"1-", false},     {"+1", false},          {" 1", false},
+      {"1 ", false}, {"2:00", false}, {"12\xB3", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(isANumeral(c.text), c.accepted) << "text \"" << c.text << "\"";
@@ -140,7 +145,7 @@ TEST(HasDateLayout, WantsTwoCharactersBeforeEachSlashAndAYear) {
     std::string text;
     bool accepted;
   } cases[] = {
-      {"03/01/2000", true}, {"xx/yy/z", true},  {"01/01/", false}, {"3/01/2000", false},
+      {"03/01/2000", true}, {"xx/yy/z", true},     {"01/01/", false}, {"3/01/2000", false},
       {"03/1/2000", false}, {"03-01-2000", false}, {"", false},
   };
   for (const auto& c : cases) {
@@ -153,12 +158,31 @@ TEST(IsAMonth, AcceptsOneToTwelve) {
     std::string text;
     bool accepted;
   } cases[] = {
-      {"01", true}, {"02", true}, {"03", true}, {"04", true}, {"05", true},
-      {"06", true}, {"07", true}, {"08", true}, {"09", true}, {"10", true},
-      {"11", true}, {"12", true}, {"00", false}, {"13", false}, {"99", false},
-      {"1a", false}, {" 1", false}, {"-1", false}, {"+1", false}, {"1+", false},
+      {"01", true},
+      {"02", true},
+      {"03", true},
+      {"04", true},
+      {"05", true},
+      {"06", true},
+      {"07", true},
+      {"08", true},
+      {"09", true},
+      {"10", true},
+      {"11", true},
+      {"12", true},
+      {"00", false},
+      {"13", false},
+      {"99", false},
+      {"1a", false},
+      {" 1", false},
+      {"-1", false},
+      {"+1", false},
+      {"1+", false},
       {"", false},
-      {"\xB1" "1", false}, {"1\xB1", false},
+      {"\xB1"
+       "1",
+       false},
+      {"1\xB1", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(isAMonth(c.text), c.accepted) << "month text \"" << c.text << "\"";
@@ -180,7 +204,9 @@ TEST(IsADayNum, AcceptsDaysWithinTheMonth) {
       {"-1", 2000, 1, false, false},
       {"1+", 2000, 1, false, false},
       {"+1", 2000, 1, false, false},
-      {"\xB1" "1", 2000, 1, false, false},
+      {"\xB1"
+       "1",
+       2000, 1, false, false},
       // 31 only in the long months; 32 in none.
       {"31", 2001, 1, false, true},
       {"31", 2001, 3, false, true},
@@ -268,7 +294,9 @@ TEST(IsADate, AcceptsWellFormedDatesOfTheCalendar) {
       {"04/31/2000", false},
       {"02/29/2001", false},
       {"02/29/-4", false},
-      {"\xB0" "1/01/2000", false},
+      {"\xB0"
+       "1/01/2000",
+       false},
       {"01/0\xB1/2000", false},
       {"01/01", false},  // too short to hold a year
       {"", false},

@@ -34,9 +34,18 @@ TEST(ShownLine, EscapesEveryByteOutsidePrintableAscii) {
     std::string line;
     std::string shown;
   } cases[] = {
-      {"\x1f", "\\x1f"}, {" ", " "},   {"~", "~"},         {"\x7f", "\\x7f"},
-      {"\x80", "\\x80"}, {"\xff", "\\xff"}, {"\0"s, "\\x00"}, {"\t", "\\t"},
-      {"\r", "\\r"},     {"\n", "\\x0a"},   {"\"", "\\\""},   {"\\", "\\\\"},
+      {"\x1f", "\\x1f"},
+      {" ", " "},
+      {"~", "~"},
+      {"\x7f", "\\x7f"},
+      {"\x80", "\\x80"},
+      {"\xff", "\\xff"},
+      {"\0"s, "\\x00"},
+      {"\t", "\\t"},
+      {"\r", "\\r"},
+      {"\n", "\\x0a"},
+      {"\"", "\\\""},
+      {"\\", "\\\\"},
       {"d\xc3\xa4tes", "d\\xc3\\xa4tes"},  // a line is data: UTF-8 is escaped too
       {"03/01/2000", "03/01/2000"},
   };
@@ -59,10 +68,19 @@ TEST(ShownName, KeepsPrintableUtf8AndEscapesTheRest) {
       {"the printable edges", " ~\xc2\xa0\xf4\x8f\xbf\xbf", " ~\xc2\xa0\xf4\x8f\xbf\xbf"},
       {"C0", "a\x1b[2J\x01\0"s, "a\\x1b[2J\\x01\\x00"},
       {"DEL", "a\x7f", "a\\x7f"},
-      {"raw C1", "\x9b" "2J\x80\x9f", "\\x9b2J\\x80\\x9f"},
-      {"C1 as UTF-8", "\xc2\x9b" "2J\xc2\x80\xc2\x9f", "\\xc2\\x9b2J\\xc2\\x80\\xc2\\x9f"},
+      {"raw C1",
+       "\x9b"
+       "2J\x80\x9f",
+       "\\x9b2J\\x80\\x9f"},
+      {"C1 as UTF-8",
+       "\xc2\x9b"
+       "2J\xc2\x80\xc2\x9f",
+       "\\xc2\\x9b2J\\xc2\\x80\\xc2\\x9f"},
       {"a backslash", "a\\x41", "a\\\\x41"},
-      {"a right-to-left override", "a\xe2\x80\xae" "b", "a\\xe2\\x80\\xaeb"},
+      {"a right-to-left override",
+       "a\xe2\x80\xae"
+       "b",
+       "a\\xe2\\x80\\xaeb"},
       {"zero width, separators, BOM", "\xe2\x80\x8b\xe2\x80\xa8\xef\xbb\xbf",
        "\\xe2\\x80\\x8b\\xe2\\x80\\xa8\\xef\\xbb\\xbf"},
       {"beside them, printable", "\xe2\x80\x8a\xe2\x80\xaf\xe2\x81\xb0",
@@ -76,7 +94,10 @@ TEST(ShownName, KeepsPrintableUtf8AndEscapesTheRest) {
       {"an overlong form of three bytes", "x\xe0\x82\xa0y", "x\\xe0\\x82\\xa0y"},
       {"a lone continuation byte", "\xa4", "\\xa4"},
       {"a cut sequence", "d\xc3", "d\\xc3"},
-      {"a cut sequence inside", "\xe2\x82" "a", "\\xe2\\x82a"},
+      {"a cut sequence inside",
+       "\xe2\x82"
+       "a",
+       "\\xe2\\x82a"},
       {"overlong forms", "\xc0\xaf\xc1\xbf\xe0\x80\xaf", "\\xc0\\xaf\\xc1\\xbf\\xe0\\x80\\xaf"},
       {"the first and the last surrogate", "\xed\xa0\x80\xed\xbf\xbf",
        "\\xed\\xa0\\x80\\xed\\xbf\\xbf"},
@@ -149,20 +170,20 @@ TEST(ShownFormat, ShowsANameQuotedAndCut) {
 // Characters that hide or reorder text are escaped at both edges of each of
 // their ranges, and the printable ones right beside them are not.
 TEST(ShownName, EscapesEveryCharacterThatCanHideText) {
-  const std::uint32_t hidden[] = {
-      0x00AD,  0x034F,  0x061C,  0x115F,  0x1160,  0x17B4,  0x17B5,  0x180B,  0x180E,
-      0x180F,  0x200B,  0x200F,  0x2028,  0x2029,  0x202A,  0x202E,  0x2060,  0x2065,
-      0x2066,  0x2069,  0x206F,  0x3164,  0xFE00,  0xFE0F,  0xFEFF,  0xFFA0,  0xFFF0,
-      0xFFF8,  0xFFF9,  0xFFFB,  0x1BCA0, 0x1BCA3, 0x1D173, 0x1D17A, 0xE0000, 0xE0001,
-      0xE0041, 0xE007F, 0xE0100, 0xE01EF, 0xE0FFF};
+  const std::uint32_t hidden[] = {0x00AD,  0x034F,  0x061C,  0x115F,  0x1160,  0x17B4,  0x17B5,
+                                  0x180B,  0x180E,  0x180F,  0x200B,  0x200F,  0x2028,  0x2029,
+                                  0x202A,  0x202E,  0x2060,  0x2065,  0x2066,  0x2069,  0x206F,
+                                  0x3164,  0xFE00,  0xFE0F,  0xFEFF,  0xFFA0,  0xFFF0,  0xFFF8,
+                                  0xFFF9,  0xFFFB,  0x1BCA0, 0x1BCA3, 0x1D173, 0x1D17A, 0xE0000,
+                                  0xE0001, 0xE0041, 0xE007F, 0xE0100, 0xE01EF, 0xE0FFF};
   for (const std::uint32_t point : hidden) {
-    EXPECT_EQ(shownName("a" + utf8(point) + "b"), "a" + hex(utf8(point)) + "b") << std::hex << point;
+    EXPECT_EQ(shownName("a" + utf8(point) + "b"), "a" + hex(utf8(point)) + "b")
+        << std::hex << point;
   }
-  const std::uint32_t shown[] = {0x00AC, 0x00AE, 0x034E, 0x0350, 0x061B, 0x061D, 0x115E,
-                                 0x1161, 0x17B3, 0x17B6, 0x180A, 0x1810, 0x200A, 0x2030,
-                                 0x205F, 0x2070, 0x3163, 0x3165, 0xFDFF, 0xFE10, 0xFEFE,
-                                 0xFF9F, 0xFFA1, 0xFFFC, 0x1BC9F, 0x1D172, 0x1D17B,
-                                 0x4E2D, 0x1F4C5};
+  const std::uint32_t shown[] = {0x00AC,  0x00AE,  0x034E,  0x0350, 0x061B, 0x061D, 0x115E, 0x1161,
+                                 0x17B3,  0x17B6,  0x180A,  0x1810, 0x200A, 0x2030, 0x205F, 0x2070,
+                                 0x3163,  0x3165,  0xFDFF,  0xFE10, 0xFEFE, 0xFF9F, 0xFFA1, 0xFFFC,
+                                 0x1BC9F, 0x1D172, 0x1D17B, 0x4E2D, 0x1F4C5};
   for (const std::uint32_t point : shown) {
     EXPECT_EQ(shownName("a" + utf8(point) + "b"), "a" + utf8(point) + "b") << std::hex << point;
   }
@@ -183,9 +204,10 @@ TEST(ShownName, EscapesEveryDefaultIgnorableCodePointOfUnicode) {
     }
     const std::uint32_t first = static_cast<std::uint32_t>(std::stoul(line, nullptr, 16));
     const std::size_t dots = line.find("..");
-    const std::uint32_t last = dots < semicolon
-        ? static_cast<std::uint32_t>(std::stoul(line.substr(dots + 2), nullptr, 16))
-        : first;
+    const std::uint32_t last =
+        dots < semicolon
+            ? static_cast<std::uint32_t>(std::stoul(line.substr(dots + 2), nullptr, 16))
+            : first;
     for (std::uint32_t point = first; point <= last; ++point) {
       ASSERT_EQ(shownName(utf8(point)), hex(utf8(point))) << std::hex << point;
       ++points;

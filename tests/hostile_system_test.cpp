@@ -39,7 +39,6 @@
 
 namespace {
 
-
 // The message for a line that is no date; `line` is shown as it is, quoted.
 std::string notADateShown(const std::string& name, std::size_t number, const std::string& line,
                           const std::string& reason) {
@@ -60,8 +59,7 @@ std::string drain(int fd) {
 // Compares `got` with `expected`; where they are long, names the first line
 // that differs rather than printing megabytes (a program feeding on its own
 // output writes without end until it is killed).
-void expectSameText(const std::string& what, const std::string& got,
-                    const std::string& expected) {
+void expectSameText(const std::string& what, const std::string& got, const std::string& expected) {
   if (got == expected) return;
   if (got.size() + expected.size() <= 400) {
     ADD_FAILURE() << what << ": " << testing::PrintToString(got) << ", expected "
@@ -69,8 +67,7 @@ void expectSameText(const std::string& what, const std::string& got,
     return;
   }
   const auto at = static_cast<std::size_t>(
-      std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first -
-      got.begin());
+      std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin());
   const std::size_t lineEnd = at == 0 ? std::string::npos : got.rfind('\n', at - 1);
   const std::size_t from = lineEnd == std::string::npos ? 0 : lineEnd + 1;
   const auto line = [from](const std::string& text) {
@@ -79,9 +76,9 @@ void expectSameText(const std::string& what, const std::string& got,
   };
   const auto lineNumber =
       std::count(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(from), '\n') + 1;
-  ADD_FAILURE() << what << " differs in line " << lineNumber << ": " << line(got)
-                << ", expected " << line(expected) << " (" << got.size() << " bytes, expected "
-                << expected.size() << ")";
+  ADD_FAILURE() << what << " differs in line " << lineNumber << ": " << line(got) << ", expected "
+                << line(expected) << " (" << got.size() << " bytes, expected " << expected.size()
+                << ")";
 }
 
 // Checks how a run ended and what its standard output and error got.
@@ -133,8 +130,8 @@ const Tracer& tracer() {
     const Ran probe = runTraced(t.path, {"-e", "inject=read:error=EAGAIN:when=65535"},
                                 ORDIVEX_PROGRAM, {"03/01/2000"}, wiring);
     if (probe.ending.status != 0 || probe.out != "\nDay 61\n") {
-      t.missing = "strace cannot trace or fail calls here (" + endingOf(probe.ending) +
-                  "): " + probe.err;
+      t.missing =
+          "strace cannot trace or fail calls here (" + endingOf(probe.ending) + "): " + probe.err;
       t.path.clear();
     }
     return t;
@@ -161,12 +158,24 @@ TEST(HostileSystem, RefusesAPipeOrFifoThatIsItsOwnOutput) {
     std::string err;
     int status;
   } cases[] = {
-      {"/dev/stdout, standard output a pipe", Where::outputPipe, {g, "/dev/stdout"}, "61\n",
-       "ordivex-batch: /dev/stdout: input file is output file\n", 2},
-      {"a FIFO, standard output opened on it for reading and writing", Where::fifoBothWays,
-       {g, fifo}, "61\n", "ordivex-batch: " + fifo + ": input file is output file\n", 2},
-      {"standard input, the pipe of standard output", Where::inputIsOutputPipe, {g, "-"}, "61\n",
-       "ordivex-batch: standard input: input file is output file\n", 2},
+      {"/dev/stdout, standard output a pipe",
+       Where::outputPipe,
+       {g, "/dev/stdout"},
+       "61\n",
+       "ordivex-batch: /dev/stdout: input file is output file\n",
+       2},
+      {"a FIFO, standard output opened on it for reading and writing",
+       Where::fifoBothWays,
+       {g, fifo},
+       "61\n",
+       "ordivex-batch: " + fifo + ": input file is output file\n",
+       2},
+      {"standard input, the pipe of standard output",
+       Where::inputIsOutputPipe,
+       {g, "-"},
+       "61\n",
+       "ordivex-batch: standard input: input file is output file\n",
+       2},
       {"standard input, another pipe", Where::inputAnotherPipe, {g, "-"}, "61\n366\n", "", 0},
   };
   for (const auto& c : cases) {
@@ -220,12 +229,30 @@ TEST(HostileSystem, AWriteThatTakesNothingIsAFailure) {
     std::string err;
     int status;
   } cases[] = {
-      {"ordivex-batch, standard output", ORDIVEX_BATCH_PROGRAM, {}, "03/01/2000\n", Stream::out,
-       "", "ordivex-batch: write error: No space left on device\n", 2},
-      {"ordivex-batch, standard error", ORDIVEX_BATCH_PROGRAM, {}, "bad\n", Stream::err, "\n",
-       "", 1},
-      {"ordivex, standard output", ORDIVEX_PROGRAM, {"03/01/2000"}, "", Stream::out, "",
-       "ordivex: write error: No space left on device\n", 1},
+      {"ordivex-batch, standard output",
+       ORDIVEX_BATCH_PROGRAM,
+       {},
+       "03/01/2000\n",
+       Stream::out,
+       "",
+       "ordivex-batch: write error: No space left on device\n",
+       2},
+      {"ordivex-batch, standard error",
+       ORDIVEX_BATCH_PROGRAM,
+       {},
+       "bad\n",
+       Stream::err,
+       "\n",
+       "",
+       1},
+      {"ordivex, standard output",
+       ORDIVEX_PROGRAM,
+       {"03/01/2000"},
+       "",
+       Stream::out,
+       "",
+       "ordivex: write error: No space left on device\n",
+       1},
   };
   for (const auto& c : cases) {
     const std::string path = scratch.file("written", "");
@@ -234,10 +261,10 @@ TEST(HostileSystem, AWriteThatTakesNothingIsAFailure) {
     Wiring wiring;
     wiring.input = c.input;
     (c.failing == Stream::out ? wiring.out : wiring.err) = fd;
-    Ran ran = runTraced(strace.path,
-                        {"-P", path, "-e", "trace=write,writev", "-e",
-                         "inject=write:retval=0:when=1+"},
-                        c.program, c.args, wiring);
+    Ran ran =
+        runTraced(strace.path,
+                  {"-P", path, "-e", "trace=write,writev", "-e", "inject=write:retval=0:when=1+"},
+                  c.program, c.args, wiring);
     close(fd);
     (c.failing == Stream::out ? ran.out : ran.err) = fileContent(path);
     expectRan(c.what, ran, c.status, c.out, c.err);
@@ -313,16 +340,31 @@ TEST(HostileSystem, AFailedCloseOfStandardOutputIsReported) {
     std::string err;
     int status;
   } cases[] = {
-      {ORDIVEX_PROGRAM, {"03/01/2000"}, "\nDay 61\n", "ordivex: write error: Input/output error\n",
+      {ORDIVEX_PROGRAM,
+       {"03/01/2000"},
+       "\nDay 61\n",
+       "ordivex: write error: Input/output error\n",
        1},
-      {ORDIVEX_PROGRAM, {"02/30/2000"}, "\nUsage: ordivex mm/dd/[year]\n",
-       "ordivex: write error: Input/output error\n", 1},
-      {ORDIVEX_PROGRAM, {}, "\nUsage: ordivex mm/dd/[year]\n",
-       "ordivex: write error: Input/output error\n", 1},
-      {ORDIVEX_BATCH_PROGRAM, {"--help"}, "Usage: ordivex-batch [OPTION]... [FILE]...\n",
-       "ordivex-batch: write error: Input/output error\n", 2},
-      {ORDIVEX_BATCH_PROGRAM, {"--version"}, "ordivex-batch (ordivex) 1.2.0\n",
-       "ordivex-batch: write error: Input/output error\n", 2},
+      {ORDIVEX_PROGRAM,
+       {"02/30/2000"},
+       "\nUsage: ordivex mm/dd/[year]\n",
+       "ordivex: write error: Input/output error\n",
+       1},
+      {ORDIVEX_PROGRAM,
+       {},
+       "\nUsage: ordivex mm/dd/[year]\n",
+       "ordivex: write error: Input/output error\n",
+       1},
+      {ORDIVEX_BATCH_PROGRAM,
+       {"--help"},
+       "Usage: ordivex-batch [OPTION]... [FILE]...\n",
+       "ordivex-batch: write error: Input/output error\n",
+       2},
+      {ORDIVEX_BATCH_PROGRAM,
+       {"--version"},
+       "ordivex-batch (ordivex) 1.2.0\n",
+       "ordivex-batch: write error: Input/output error\n",
+       2},
       {ORDIVEX_BATCH_PROGRAM, {}, "", "ordivex-batch: write error: Input/output error\n", 2},
   };
   for (const auto& c : cases) {
@@ -386,7 +428,7 @@ TEST(HostileSystem, NoSignalOfItsOwnUnderAMemoryLimit) {
     GTEST_SKIP() << "qemu-user passes no limit on the address space on to the host, where it "
                     "would bound qemu's own memory: no such limit reaches the program";
   }
-  std::string argument = "03/01/" + std::string(131060, '0') + "2000";  // day 61
+  std::string argument = "03/01/" + std::string(131060, '0') + "2000";     // day 61
   std::string environment = "X=" + std::string(argument.size() - 1, '0');  // one byte more
   std::string program = ORDIVEX_UNSANITIZED_PROGRAM;
   char* const dateArgv[] = {program.data(), argument.data(), nullptr};
@@ -431,8 +473,8 @@ TEST(HostileSystem, ReadsInputOpenedForDirectIo) {
   const struct {
     const char* line;
     const char* answer;
-  } cycle[] = {{"03/01/2000", "61"}, {"12/31/1900", "366"}, {"02/29/-5", "60"},
-               {"07/04/1776", "186"}};
+  } cycle[] = {
+      {"03/01/2000", "61"}, {"12/31/1900", "366"}, {"02/29/-5", "60"}, {"07/04/1776", "186"}};
   std::string input;
   std::string expected;
   for (std::size_t i = 0; i < 30000; ++i) {
@@ -446,8 +488,8 @@ TEST(HostileSystem, ReadsInputOpenedForDirectIo) {
     std::string path = dir + "/ordivex-direct-XXXXXX";
     const int written = mkstemp(path.data());
     if (written < 0) continue;
-    const bool whole = write(written, input.data(), input.size()) ==
-                       static_cast<ssize_t>(input.size());
+    const bool whole =
+        write(written, input.data(), input.size()) == static_cast<ssize_t>(input.size());
     close(written);
     if (whole) fd = open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
     unlink(path.c_str());
@@ -508,15 +550,25 @@ TEST(HostileSystem, MessagesKeepTheirPlaceAmongTheAnswers) {
     std::string text;  // of the shared file, or of standard error
     int status;
   } cases[] = {
-      {"2>&1, an input that does not exist", {f1, missing, f2}, Input::file,
+      {"2>&1, an input that does not exist",
+       {f1, missing, f2},
+       Input::file,
        Output::sharedWithErrors,
-       "61\nordivex-batch: " + missing + ": No such file or directory\n366\n", 2},
-      {"2>&1, standard input a directory", {f1, "-", f2}, Input::directory,
+       "61\nordivex-batch: " + missing + ": No such file or directory\n366\n",
+       2},
+      {"2>&1, standard input a directory",
+       {f1, "-", f2},
+       Input::directory,
        Output::sharedWithErrors,
-       "61\nordivex-batch: standard input: Is a directory\n366\n", 2},
-      {"standard output full", {}, Input::file, Output::full,
+       "61\nordivex-batch: standard input: Is a directory\n366\n",
+       2},
+      {"standard output full",
+       {},
+       Input::file,
+       Output::full,
        notADateShown("standard input", 1, "bad", notTheForm) +
-           "ordivex-batch: write error: No space left on device\n", 2},
+           "ordivex-batch: write error: No space left on device\n",
+       2},
   };
   for (const auto& c : cases) {
     Wiring wiring;
@@ -652,14 +704,38 @@ TEST(HostileSystem, WritesThatAreInterruptedRefusedOrShortAreFinished) {
     std::string err;
     int status;
   } cases[] = {
-      {"ordivex, an interrupted write", ORDIVEX_PROGRAM, {"03/01/2000"}, Stream::out,
-       "inject=write:error=EINTR:when=1", "\nDay 61\n", "", 0},
-      {"ordivex-batch, an interrupted write", ORDIVEX_BATCH_PROGRAM, {}, Stream::out,
-       "inject=write:error=EINTR:when=1", "61\n", "", 0},
-      {"a refused message", ORDIVEX_BATCH_PROGRAM, {missing}, Stream::err,
-       "inject=writev:error=EAGAIN:when=1", "", message, 2},
-      {"a short message", ORDIVEX_BATCH_PROGRAM, {missing}, Stream::err,
-       "inject=writev:retval=20:when=1", "", message.substr(20), 2},
+      {"ordivex, an interrupted write",
+       ORDIVEX_PROGRAM,
+       {"03/01/2000"},
+       Stream::out,
+       "inject=write:error=EINTR:when=1",
+       "\nDay 61\n",
+       "",
+       0},
+      {"ordivex-batch, an interrupted write",
+       ORDIVEX_BATCH_PROGRAM,
+       {},
+       Stream::out,
+       "inject=write:error=EINTR:when=1",
+       "61\n",
+       "",
+       0},
+      {"a refused message",
+       ORDIVEX_BATCH_PROGRAM,
+       {missing},
+       Stream::err,
+       "inject=writev:error=EAGAIN:when=1",
+       "",
+       message,
+       2},
+      {"a short message",
+       ORDIVEX_BATCH_PROGRAM,
+       {missing},
+       Stream::err,
+       "inject=writev:retval=20:when=1",
+       "",
+       message.substr(20),
+       2},
   };
   for (const auto& c : cases) {
     const std::string path = scratch.file("written", "");
@@ -695,7 +771,7 @@ TEST(HostileSystem, APairedLineCutByAReadErrorLeavesNoLineEnd) {
     const char* what;
     std::string first;
     std::string out;
-    std::string after;  // the message after the error's name
+    std::string after;    // the message after the error's name
     const char* failing;  // the read that fails
   } cases[] = {
       {"in the middle of a line", "03/01/2000\n03/0", "03/01/2000\t61\n12/31/2000\t366\n",
@@ -708,10 +784,10 @@ TEST(HostileSystem, APairedLineCutByAReadErrorLeavesNoLineEnd) {
   for (const auto& c : cases) {
     const std::string first = scratch.file("first", c.first);
     Wiring wiring;
-    const Ran ran = runTraced(
-        strace.path,
-        {"-P", first, "-e", "trace=read", "-e", std::string("inject=read:error=EIO:when=") + c.failing},
-        ORDIVEX_BATCH_PROGRAM, {"--pair", first, second}, wiring);
+    const Ran ran = runTraced(strace.path,
+                              {"-P", first, "-e", "trace=read", "-e",
+                               std::string("inject=read:error=EIO:when=") + c.failing},
+                              ORDIVEX_BATCH_PROGRAM, {"--pair", first, second}, wiring);
     expectRan(c.what, ran, 2, c.out,
               "ordivex-batch: " + first + ": Input/output error" + c.after + "\n");
   }
@@ -748,7 +824,8 @@ TEST(HostileSystem, ClosesEachInputOnceItIsRead) {
   std::vector<std::string> inputs;
   std::string out;
   for (int i = 1; i <= 20; ++i) {
-    inputs.push_back(scratch.file("dates" + std::to_string(i), "01/" + std::to_string(10 + i) + "/2000\n"));
+    inputs.push_back(
+        scratch.file("dates" + std::to_string(i), "01/" + std::to_string(10 + i) + "/2000\n"));
     out += std::to_string(10 + i) + "\n";
   }
   std::vector<std::string> args = {"-c", "ulimit -n 16 && exec \"$@\"", "sh"};

@@ -129,8 +129,9 @@ std::vector<std::uint16_t> daysOfLines(const std::string& bytes, const char* for
                                        std::size_t size) {
   std::vector<std::uint16_t> days(bytes.size() + 1, 9999);
   const std::size_t lines =
-      format == nullptr ? ordivexDaysOfLines(bytes.data(), size, days.data(), days.size())
-                        : ordivexDaysOfLinesAs(bytes.data(), size, format, days.data(), days.size());
+      format == nullptr
+          ? ordivexDaysOfLines(bytes.data(), size, days.data(), days.size())
+          : ordivexDaysOfLinesAs(bytes.data(), size, format, days.data(), days.size());
   EXPECT_LE(lines, days.size());
   days.resize(lines);
   return days;
@@ -159,8 +160,9 @@ std::string manyLines(const char* format) {
   const char* const months[] = {"00", "01", "02", "09", "12", "13", "1", "x1", ""};
   const char* const named[] = {"", "jan", "Feb", "SEP", "Dec", "Foo", "Ja", "x", ""};
   const char* const days[] = {"00", "01", "09", "29", "30", "31", "1", "x1", ""};
-  const char* const years[] = {"2000", "2001", "1900", "-1", "-4", "0", "999999999",
-                               "1000000000", "0000000000000000000000002000"};
+  const char* const years[] = {"2000",      "2001",       "1900",
+                               "-1",        "-4",         "0",
+                               "999999999", "1000000000", "0000000000000000000000002000"};
   std::string bytes;
   int count = 0;
   for (std::size_t m = 0; m < std::size(months); ++m) {
@@ -179,7 +181,8 @@ std::string manyLines(const char* format) {
 // every kind, and on every prefix of a buffer of runs, a line longer than a
 // window, CR LF and a last line without LF, cut anywhere.
 TEST(Library, DaysOfLinesGiveWhatTheTextsGiveAtEveryCut) {
-  for (const char* format : {static_cast<const char*>(nullptr), "%m/%d/%Y", "%Y-%m-%d", "%Y %b %d"}) {
+  for (const char* format :
+       {static_cast<const char*>(nullptr), "%m/%d/%Y", "%Y-%m-%d", "%Y %b %d"}) {
     const std::string bytes = manyLines(format);
     const std::vector<std::uint16_t> whole = daysOfLines(bytes, format, bytes.size());
     ASSERT_EQ(whole, daysOneByOne(bytes, format)) << (format ? format : "mm/dd/year");
@@ -194,8 +197,8 @@ TEST(Library, DaysOfLinesGiveWhatTheTextsGiveAtEveryCut) {
     for (int i = 0; i < 6; ++i) bytes += date + "\n";
     // A line longer than a window, ending in CR LF: cut between them, its
     // CR is its own.
-    const std::string longDate = iso ? "0000000000000000000000000000001-01-01"
-                                     : "01/01/0000000000000000000000000000001";
+    const std::string longDate =
+        iso ? "0000000000000000000000000000001-01-01" : "01/01/0000000000000000000000000000001";
     bytes += date + "\r\n" + date + "\r\n" + std::string(40, '0') + "\n\n" +
              (iso ? "-1-12-31\r\n" : "12/31/-1\r\n") + longDate + "\r\n";
     for (int i = 0; i < 5; ++i) bytes += date + "\r\n";

@@ -41,8 +41,8 @@ struct Read {
 };
 
 void PrintTo(const Read& read, std::ostream* out) {
-  *out << "answers \"" << read.answers << "\", messages \"" << read.messages
-       << "\", rejected " << read.rejected << ", fault " << static_cast<int>(read.fault);
+  *out << "answers \"" << read.answers << "\", messages \"" << read.messages << "\", rejected "
+       << read.rejected << ", fault " << static_cast<int>(read.fault);
 }
 
 struct ReadSetup {
@@ -128,9 +128,7 @@ std::string notADate(std::uint64_t number, const std::string& shown, const std::
 }
 
 // A date whose year text is padded with zeros to make the line `size` bytes.
-std::string paddedDate(std::size_t size) {
-  return "01/01/" + std::string(size - 7, '0') + "1";
-}
+std::string paddedDate(std::size_t size) { return "01/01/" + std::string(size - 7, '0') + "1"; }
 
 TEST(ReadChunk, AnswersEachLine) {
   const std::string far(300000, '7');
@@ -159,10 +157,13 @@ TEST(ReadChunk, AnswersEachLine) {
        notADate(6, "\"02/29/0000000000002001\"", "2001 is not a leap year: February has 28 days")},
       {"CR LF", "03/01/2000\r\n12/31/2000\r\n", "61\n366\n", ""},
       {"a last line ending in CR", "12/31/2000\r", "366\n", ""},
-      {"one CR only is dropped", "03/01/2000\r\r\n", "\n", notADate(1, "\"03/01/2000\\r\"", yearNotDigits)},
-      {"a CR inside a line", "03/01/\r2000\n", "\n", notADate(1, "\"03/01/\\r2000\"", yearNotDigits)},
+      {"one CR only is dropped", "03/01/2000\r\r\n", "\n",
+       notADate(1, "\"03/01/2000\\r\"", yearNotDigits)},
+      {"a CR inside a line", "03/01/\r2000\n", "\n",
+       notADate(1, "\"03/01/\\r2000\"", yearNotDigits)},
       {"a lone CR", "\r\n", "\n", notADate(1, "\"\"", emptyLine)},
-      {"a NUL inside a line", "03/01/2000\0\n"s, "\n", notADate(1, "\"03/01/2000\\x00\"", "a NUL byte in the line")},
+      {"a NUL inside a line", "03/01/2000\0\n"s, "\n",
+       notADate(1, "\"03/01/2000\\x00\"", "a NUL byte in the line")},
       {"the longest date line", paddedDate(longestDateText) + "\n", "1\n", ""},
       {"and with CR LF", paddedDate(longestDateText) + "\r\n", "1\n", ""},
       {"one byte longer", paddedDate(longestDateText + 1) + "\n03/01/2000\n", "\n61\n",
@@ -176,8 +177,8 @@ TEST(ReadChunk, AnswersEachLine) {
     const Read read = readWhole(c.input);
     EXPECT_EQ(read.answers, c.answers) << c.what;
     EXPECT_EQ(read.messages, c.messages) << c.what;
-    EXPECT_EQ(read.rejected, static_cast<std::uint64_t>(std::count(
-                                 c.messages.begin(), c.messages.end(), '\n')))
+    EXPECT_EQ(read.rejected,
+              static_cast<std::uint64_t>(std::count(c.messages.begin(), c.messages.end(), '\n')))
         << c.what;
   }
 }
@@ -291,8 +292,7 @@ TEST(ReadChunk, JudgesLengthWithoutTheCarriageReturn) {
       {"03/01/2000\n", "61\n"},    // 10 bytes: as long as a line may be
       {"03/01/2000\r\n", "61\n"},  // the CR does not count
       {"03/01/02000\n", "\n"},     // 11 bytes
-      {"03/01/02000\r\n", "\n"},
-      {"03/01/0002000\r\n12/31/2000\n", "\n366\n"},
+      {"03/01/02000\r\n", "\n"},  {"03/01/0002000\r\n12/31/2000\n", "\n366\n"},
       {"03/01/0002000\r", "\n"},
   };
   for (const auto& c : cases) {
@@ -302,9 +302,10 @@ TEST(ReadChunk, JudgesLengthWithoutTheCarriageReturn) {
 
 // A stream with CRs in and out of place, a NUL, long lines and a last line
 // without LF.
-const std::string mixedInput = "03/01/2000\r\n\n0\x00/01/2000\n12/31/-1\r03/01/0002000\n"
-                               "12/31/1900\n"s +
-                               std::string(70, '\x1b') + "\r\n03/01/0000001\r\n02/29/-5";
+const std::string mixedInput =
+    "03/01/2000\r\n\n0\x00/01/2000\n12/31/-1\r03/01/0002000\n"
+    "12/31/1900\n"s +
+    std::string(70, '\x1b') + "\r\n03/01/0000001\r\n02/29/-5";
 
 // The same stream gives the same answers and messages however its chunks are
 // cut, whether a long line is cut before, inside or after its limit, and
@@ -339,12 +340,13 @@ TEST(ReadChunk, OutputDoesNotDependOnWhereChunksAreCut) {
 }
 
 // Pair mode: each line as read, less the CR dropped at its end, a tab, the
-// answer, three digits when padded, and the line's end, CR LF or LF; the same however the stream is cut
-// and whatever the room, which a long line streams through.
+// answer, three digits when padded, and the line's end, CR LF or LF; the same however the stream is
+// cut and whatever the room, which a long line streams through.
 TEST(ReadChunk, PairsEachLineWithItsAnswer) {
-  const std::string lines[] = {"03/01/2000", "", "0\x00/01/2000"s, "12/31/-1\r03/01/0002000",
-                               "12/31/1900", std::string(70, '\x1b'), "03/01/0000001",
-                               "02/29/-5"};
+  const std::string lines[] = {"03/01/2000",     "",
+                               "0\x00/01/2000"s, "12/31/-1\r03/01/0002000",
+                               "12/31/1900",     std::string(70, '\x1b'),
+                               "03/01/0000001",  "02/29/-5"};
   const struct {
     bool pad;
     std::size_t maxLength;
@@ -500,7 +502,6 @@ ReaderSettings fieldSettings(std::uint64_t field, char delimiter, bool csv = fal
   return settings;
 }
 
-
 // An input that fails in the middle of a record leaves a prefix of what the
 // whole input would have given: the record's bytes passed on in pair mode
 // are taken back while the room holds them all, and a record already taken
@@ -529,8 +530,7 @@ TEST(ReadChunk, DropRecordLeavesAPrefixOfTheWholeOutput) {
       {"a line cut", {}, 4096, "03/01/2000\n02/2", "61\n", 2, false},
       {"nothing unfinished", {}, 4096, "03/01/2000\n", "61\n", 0, false},
       {"a line cut, paired", paired, 4096, "03/01/2000\n02/2", "03/01/2000\t61\n", 2, false},
-      {"after a CR held back", paired, 4096, "03/01/2000\n02/2\r", "03/01/2000\t61\n", 2,
-       false},
+      {"after a CR held back", paired, 4096, "03/01/2000\n02/2\r", "03/01/2000\t61\n", 2, false},
       {"after a byte-order mark", paired, 4096, bom + "03/0", bom, 1, false},
       {"longer than the room", paired, 16, "03/01/2000\n" + sevens + "\r",
        "03/01/2000\t61\n" + sevens, 2, true},
@@ -638,7 +638,8 @@ TEST(ReadChunk, JudgesTheDateInAField) {
     // Before and after records that the fast readings take.
     ReadSetup setup;
     setup.settings = c.settings;
-    const std::size_t tailLine = static_cast<std::size_t>(std::count(tail.begin(), tail.end(), '\n'));
+    const std::size_t tailLine =
+        static_cast<std::size_t>(std::count(tail.begin(), tail.end(), '\n'));
     const auto answersOfTail = [&](std::size_t field) {
       std::string answers;
       for (std::size_t i = 0; i < tailLine; ++i) answers += field == 1 ? "366\n" : "\n";
@@ -648,8 +649,7 @@ TEST(ReadChunk, JudgesTheDateInAField) {
     EXPECT_EQ(after.answers, c.answers + answersOfTail(c.settings.field)) << c.what;
     EXPECT_TRUE(after.messages.starts_with(c.messages)) << c.what;
     const Read before = readWhole(tail + c.input + tail, setup);
-    EXPECT_TRUE(before.answers.starts_with(answersOfTail(c.settings.field) + c.answers))
-        << c.what;
+    EXPECT_TRUE(before.answers.starts_with(answersOfTail(c.settings.field) + c.answers)) << c.what;
   }
 }
 
@@ -681,26 +681,49 @@ TEST(ReadChunk, TakesAHeaderAndAByteOrderMark) {
       {"no header in an empty input", header, "", "", ""},
       {"a byte-order mark", {}, bom + "03/01/2000\n", "61\n", ""},
       {"a byte-order mark, paired", paired, bom + "03/01/2000\n", bom + "03/01/2000\t61\n", ""},
-      {"a byte-order mark before quotes", fieldSettings(1, ',', true),
-       bom + "\"03/01/2000\",x\n", "61\n", ""},
+      {"a byte-order mark before quotes", fieldSettings(1, ',', true), bom + "\"03/01/2000\",x\n",
+       "61\n", ""},
       {"a byte-order mark before a header", csvHeader, bom + "date\n03/01/2000\n",
        bom + "date,day\n03/01/2000,61\n", ""},
       {"a byte-order mark alone, passed on", paired, bom, bom, ""},
-      {"a byte-order mark, then an empty line", {}, bom + "\n", "\n",
+      {"a byte-order mark, then an empty line",
+       {},
+       bom + "\n",
+       "\n",
        notADate(1, "\"\"", emptyLine)},
-      {"a byte-order mark later is data", {}, "03/01/2000\n" + bom + "03/01/2000\n", "61\n\n",
+      {"a byte-order mark later is data",
+       {},
+       "03/01/2000\n" + bom + "03/01/2000\n",
+       "61\n\n",
        notADate(2, "\"\\xef\\xbb\\xbf03/01/2000\"", notTheForm)},
-      {"two of them", {}, bom + bom + "03/01/2000\n", "\n",
+      {"two of them",
+       {},
+       bom + bom + "03/01/2000\n",
+       "\n",
        notADate(1, "\"\\xef\\xbb\\xbf03/01/2000\"", notTheForm)},
-      {"the start of one is data", paired, "\xef\xbb" "03/01/2000\n\xef",
-       "\xef\xbb" "03/01/2000\t\n\xef\t\n",
-       notADate(1, "\"\\xef\\xbb" "03/01/2000\"", notTheForm) + notADate(2, "\"\\xef\"", notTheForm)},
+      {"the start of one is data", paired,
+       "\xef\xbb"
+       "03/01/2000\n\xef",
+       "\xef\xbb"
+       "03/01/2000\t\n\xef\t\n",
+       notADate(1,
+                "\"\\xef\\xbb"
+                "03/01/2000\"",
+                notTheForm) +
+           notADate(2, "\"\\xef\"", notTheForm)},
       {"the start of one, alone", {}, "\xef\xbb", "\n", notADate(1, "\"\\xef\\xbb\"", notTheForm)},
-      {"its first byte alone is data", {}, "\xef" "03/01/2000\n", "\n",
-       notADate(1, "\"\\xef" "03/01/2000\"", notTheForm)},
+      {"its first byte alone is data",
+       {},
+       "\xef"
+       "03/01/2000\n",
+       "\n",
+       notADate(1,
+                "\"\\xef"
+                "03/01/2000\"",
+                notTheForm)},
       {"its first byte, then the end", {}, "\xef", "\n", notADate(1, "\"\\xef\"", notTheForm)},
-      {"a byte-order mark before many lines, paired", paired,
-       bom + repeated("03/01/2000\n", 4), bom + repeated("03/01/2000\t61\n", 4), ""},
+      {"a byte-order mark before many lines, paired", paired, bom + repeated("03/01/2000\n", 4),
+       bom + repeated("03/01/2000\t61\n", 4), ""},
   };
   for (const auto& c : cases) {
     ReadSetup setup;
@@ -748,7 +771,8 @@ TEST(ReadChunk, ReadsDatesUnderAFormat) {
       {"one or two digits of month and day", under(us, "%m/%d/%Y"),
        "3/7/2023\n12/25/2023\r\n03/07/2023\n1/1/-1\n2/29/1900\n", "66\n359\n66\n1\n60\n", ""},
       {"the date text", under(us, "%m/%d/%Y"), "03/01/2000\n003/01/2000\n", "61\n\n",
-       notADate(2, "\"003/01/2000\"", "not of the form %m/%d/%Y: the month is not one or two digits")},
+       notADate(2, "\"003/01/2000\"",
+                "not of the form %m/%d/%Y: the month is not one or two digits")},
       {"the form broken", under(european, "%d.%m.%Y"), "07.03.2023\n07/03/2023\n", "66\n\n",
        notADate(2, "\"07/03/2023\"", "not of the form %d.%m.%Y: no \".\" after the day")},
       {"month names", under(names, "%d %b %Y"), "7 Mar 2023\n07 mar 2023\n7 Mrz 2023\n",
@@ -758,7 +782,8 @@ TEST(ReadChunk, ReadsDatesUnderAFormat) {
                 "letters")},
       {"paired, CR LF kept", under(iso, "%Y-%m-%d", paired), "2023-03-07\r\nx\r\n2023-3-7\n",
        "2023-03-07\t66\r\nx\t\r\n2023-3-7\t66\n",
-       notADate(2, "\"x\"", "not of the form %Y-%m-%d: the year is not digits after an optional minus")},
+       notADate(2, "\"x\"",
+                "not of the form %Y-%m-%d: the year is not digits after an optional minus")},
       {"a CSV field", under(iso, "%Y-%m-%d", fieldSettings(1, ',', true)),
        "2023-03-07,\"a, b\"\n\"2023-3-7\",c\n2023-13-01,d\n", "66\n66\n\n",
        notADate(3, "\"2023-13-01\"", "there is no month 13")},
@@ -781,14 +806,15 @@ TEST(ReadChunk, ReadsDatesUnderAFormat) {
 TEST(ReadChunk, FormatReadingsGiveWhatTheSlowOneGives) {
   const struct {
     const char* format;
-    std::string (*text)(const std::string& month, const std::string& day,
-                        const std::string& year);
+    std::string (*text)(const std::string& month, const std::string& day, const std::string& year);
   } layouts[] = {
       {"%Y-%m-%d", [](auto& m, auto& d, auto& y) { return y + "-" + m + "-" + d; }},
       {"%m/%d/%Y", [](auto& m, auto& d, auto& y) { return m + "/" + d + "/" + y; }},
       {"[%d.%m.%Y]", [](auto& m, auto& d, auto& y) { return "[" + d + "." + m + "." + y + "]"; }},
-      {"%d %b %Y", [](auto& m, auto& d, auto& y) {
-         const char* const names[] = {"jan", "Feb", "MAR", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "DEC", "Foo"};
+      {"%d %b %Y",
+       [](auto& m, auto& d, auto& y) {
+         const char* const names[] = {"jan", "Feb", "MAR", "Apr", "May", "Jun", "Jul",
+                                      "Aug", "Sep", "Oct", "Nov", "DEC", "Foo"};
          return d + " " + names[std::stoi(m) % 13] + " " + y;
        }},
   };
@@ -947,8 +973,8 @@ TEST(ReadChunk, FindsTheColumnNamedInTheHeader) {
     const std::string input = c.header + c.row;
     for (const std::size_t cut : {std::size_t{1}, std::size_t{5}, std::size_t{70000}}) {
       const Read read = readInPieces(input, {cut}, setup);
-      EXPECT_TRUE(read.answers == c.answers) << c.what << ", cut at " << cut << ": "
-                                             << read.answers.size() << " bytes answered";
+      EXPECT_TRUE(read.answers == c.answers)
+          << c.what << ", cut at " << cut << ": " << read.answers.size() << " bytes answered";
       EXPECT_EQ(read.fault, InputFault::none) << c.what;
     }
   }
@@ -980,8 +1006,10 @@ TEST(ReadChunk, FastFieldReadingsGiveWhatTheSlowOneGives) {
       std::uint64_t field;
       std::string before;
       std::string after;
-    } shapes[] = {{1, "03/01/2000,", ""},          {2, "", ",03/01/2000"},
-                  {1, "", ""},                     {1, "03/01/2000," + far + ",", ""},
+    } shapes[] = {{1, "03/01/2000,", ""},
+                  {2, "", ",03/01/2000"},
+                  {1, "", ""},
+                  {1, "03/01/2000," + far + ",", ""},
                   {2, far + ",", ",03/01/2000"}};
     for (const auto& shape : shapes) {
       ReadSetup setup;  // small, as these records are, for a quick start
@@ -1009,7 +1037,6 @@ TEST(ReadChunk, FastFieldReadingsGiveWhatTheSlowOneGives) {
   // The cases reach dates, not only records that are none.
   EXPECT_GT(readFast, 1000u / proofStride);
 }
-
 
 // The rooms hold what the start of an input needs however full the inputs
 // before it left them, as the program's are between two inputs from
@@ -1052,17 +1079,20 @@ TEST(ReadChunk, RoomsHoldTheStartOfASecondInput) {
     std::size_t fromL;       // L from here to toL, in steps of `step`
     std::size_t toL;
     std::size_t step;
-    std::size_t rooms;       // of answers, from 1 byte
+    std::size_t rooms;  // of answers, from 1 byte
     std::string second;
-    std::string answers;     // of the second alone
+    std::string answers;  // of the second alone
   } cases[] = {
       {"a long name", header, "date\n", 0, 320, 1, 3, "date\n03/01/2000\n", name + "\n61\n"},
       {"a long name, paired", pairedHeader, "date\n", 0, 320, 1, 3, "date\n03/01/2000\n",
        "date\t" + name + "\n03/01/2000\t61\n"},
       {"a header held back", held, "date\n", 65300, 65900, 3, 1, heldHeader + "x,03/01/2000\n",
        heldHeader.substr(0, heldHeader.size() - 1) + "," + name + "\nx,03/01/2000,61\n"},
-      {"two bytes of a byte-order mark", paired, "", 0, 40, 1, 16, "\xef\xbb" "03/01/2000\n",
-       "\xef\xbb" "03/01/2000\t\n"},
+      {"two bytes of a byte-order mark", paired, "", 0, 40, 1, 16,
+       "\xef\xbb"
+       "03/01/2000\n",
+       "\xef\xbb"
+       "03/01/2000\t\n"},
       {"a format shown escaped", under(escaped, shownFormat), "", 0, 8, 1, 1,
        "7" + escapes.substr(0, 30) + "\x02" + escapes.substr(0, 39) + "3-2000\n", "\n"},
   };
@@ -1083,15 +1113,13 @@ TEST(ReadChunk, RoomsHoldTheStartOfASecondInput) {
         expected.messages += second.messages;
         expected.rejected += second.rejected;
         const Read read = readInputs({first, c.second}, {}, little);
-        ASSERT_TRUE(read == expected) << c.what << ", after a line of " << length
-                                      << " bytes, room " << room << ": " << read.answers.size()
-                                      << " bytes answered, " << read.messages.size()
-                                      << " of messages";
+        ASSERT_TRUE(read == expected)
+            << c.what << ", after a line of " << length << " bytes, room " << room << ": "
+            << read.answers.size() << " bytes answered, " << read.messages.size() << " of messages";
       }
     }
   }
 }
-
 
 // After a record or line the fast readings could not take, and the slow
 // reading took instead, they come back: a look that finds something makes

@@ -168,7 +168,8 @@ TEST(OwnOutput, TellsWhatIsWrongWithAnOption) {
       {{"-d", ""}, "the delimiter must be one byte, not ''"},
       {{"-d", "\n"}, "the delimiter cannot be a line feed"},
       {{"-d", "\r"},
-       "the delimiter cannot be a carriage return: one before a line feed is no part of the record"},
+       "the delimiter cannot be a carriage return: one before a line feed is no part of the "
+       "record"},
       {{"-f00"}, "invalid field number '00': fields are numbered from 1"},
       {{"--csv", "-d", "\""}, "with --csv the delimiter cannot be '\"'"},
       {{"--fr\x1b[2J\xe2\x80\xae"}, "unrecognized option '--fr\\x1b[2J\\xe2\\x80\\xae'"},

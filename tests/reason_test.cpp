@@ -59,8 +59,9 @@ TEST(Reason, NamesTheFirstRuleTheTextBreaks) {
       {"02/29/2001", "2001 is not a leap year: February has 28 days"},
       {"02/30/0000002001", "February has 28 days"},
       {"02/31/-4", "February has 28 days"},
-      {"02/29/-4", "-4 is not a leap year: February has 28 days; "
-                   "before year 1 the leap years are -1, -5, -9, ..."},
+      {"02/29/-4",
+       "-4 is not a leap year: February has 28 days; "
+       "before year 1 the leap years are -1, -5, -9, ..."},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(dayOfText(c.text), 0) << c.text;
@@ -102,8 +103,7 @@ TEST(Reason, NamesThePieceOfTheFormatTheTextBreaks) {
       {"20230307", "%Y-%m-%d", "not of the form %Y-%m-%d: no \"-\" after the year"},
       {"T2023", "[%Y-%m-%d]", "not of the form [%Y-%m-%d]: no \"[\" at the start"},
       {"[2023-03-07", "[%Y-%m-%d]", "not of the form [%Y-%m-%d]: no \"]\" after the day"},
-      {"[2023-03-07]x", "[%Y-%m-%d]",
-       "not of the form [%Y-%m-%d]: the text goes on after \"]\""},
+      {"[2023-03-07]x", "[%Y-%m-%d]", "not of the form [%Y-%m-%d]: the text goes on after \"]\""},
       {"Spt 7 2023", "%b %d %Y",
        "not of the form %b %d %Y: the month is not an English month's first three letters"},
       {"Sept 7 2023", "%b %d %Y", "not of the form %b %d %Y: no \" \" after the month"},
@@ -113,12 +113,12 @@ TEST(Reason, NamesThePieceOfTheFormatTheTextBreaks) {
       {"7 Marchb 2023", "%d %Ba %Y", "not of the form %d %Ba %Y: no \"a \" after the month"},
       // A literal quote, escaped as in the text shown; a format longer than
       // a message shows, cut as a text is.
-      {"7x3\"2023", "%d\"%m\"%Y",
-       "not of the form %d\\\"%m\\\"%Y: no \"\\\"\" after the day"},
+      {"7x3\"2023", "%d\"%m\"%Y", "not of the form %d\\\"%m\\\"%Y: no \"\\\"\" after the day"},
       {"2023-03-07x", "%Y-%m-%d" + std::string(70, '.'),
        "not of the form %Y-%m-%d" + std::string(56, '.') + "...: no \"" + std::string(64, '.') +
            "...\" after the day"},
-      {"2023-03-07\x1b\\x", "%Y-%m-%d\x1b\\", "not of the form %Y-%m-%d\\x1b\\\\: the text goes on after \"\\x1b\\\\\""},
+      {"2023-03-07\x1b\\x", "%Y-%m-%d\x1b\\",
+       "not of the form %Y-%m-%d\\x1b\\\\: the text goes on after \"\\x1b\\\\\""},
       {"0000-01-01", "%Y-%m-%d", "there is no year 0"},
       {"-0-01-01", "%Y-%m-%d", "there is no year 0"},
       {"1000000000-01-01", "%Y-%m-%d", "years run from -999999999 to 999999999"},
@@ -153,15 +153,15 @@ TEST(Reason, FitsItsBound) {
 // A text whose bytes are none, as a null pointer of size 0 views it, is empty.
 TEST(Reason, TakesATextOfNoBytes) {
   char reason[longestReasonAs];
-  EXPECT_EQ(std::string_view(reason, static_cast<std::size_t>(
-                                         putReason(reason, std::string_view()) - reason)),
+  EXPECT_EQ(std::string_view(
+                reason, static_cast<std::size_t>(putReason(reason, std::string_view()) - reason)),
             "an empty line");
   DateFormat format;
   ASSERT_EQ(compileFormat("%Y-%m-%d", format).fault, FormatFault::none);
-  EXPECT_EQ(std::string_view(reason, static_cast<std::size_t>(
-                                         putReasonAs(reason, std::string_view(), format,
-                                                     "%Y-%m-%d", TextKind::field) -
-                                         reason)),
+  EXPECT_EQ(std::string_view(
+                reason, static_cast<std::size_t>(putReasonAs(reason, std::string_view(), format,
+                                                             "%Y-%m-%d", TextKind::field) -
+                                                 reason)),
             "an empty field");
 }
 

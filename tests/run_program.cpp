@@ -132,8 +132,8 @@ std::vector<std::string> commandLine(const char* program, const std::vector<std:
   return words;
 }
 
-pid_t spawnProgram(const char* program, const std::vector<std::string>& args, int in,
-                   int out, int err) {
+pid_t spawnProgram(const char* program, const std::vector<std::string>& args, int in, int out,
+                   int err) {
   return spawnInGroup(program, args, in, out, err);
 }
 
@@ -197,9 +197,9 @@ Ran run(const char* program, const std::vector<std::string>& args, const Wiring&
     ADD_FAILURE() << "no temporary file";
     return ran;
   }
-  const pid_t pid = spawnProgram(program, args, input != nullptr ? fileno(input) : wiring.in,
-                                 capture[0] ? pipes[0][1] : wiring.out,
-                                 capture[1] ? pipes[1][1] : wiring.err);
+  const pid_t pid =
+      spawnProgram(program, args, input != nullptr ? fileno(input) : wiring.in,
+                   capture[0] ? pipes[0][1] : wiring.out, capture[1] ? pipes[1][1] : wiring.err);
   if (input != nullptr) std::fclose(input);
   for (int i = 0; i < 2; ++i) {
     if (capture[i]) close(pipes[i][1]);
@@ -215,9 +215,9 @@ Ran run(const char* program, const std::vector<std::string>& args, const Wiring&
         stream[count++] = i;
       }
     }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-            .count();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
     if (count == 0 || left <= 0) break;
     const int ready = poll(waiting, count, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
@@ -244,7 +244,6 @@ Ran run(const char* program, const std::vector<std::string>& args, const Wiring&
   return ran;
 }
 
-
 std::string programInPath(const char* name) {
   const char* path = std::getenv("PATH");
   std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
@@ -257,7 +256,6 @@ std::string programInPath(const char* name) {
   }
   return "";
 }
-
 
 bool isInSystemCall(pid_t pid, long number) {
   const std::string process = "/proc/" + std::to_string(pid);
@@ -318,9 +316,8 @@ Outcome runProgram(const char* program, const std::vector<std::string>& args,
     ADD_FAILURE() << "no temporary file";
     return {};
   }
-  const int inFd = streams.stdinPath != nullptr
-                       ? open(streams.stdinPath, O_RDONLY | O_CLOEXEC)
-                       : fileno(in);
+  const int inFd =
+      streams.stdinPath != nullptr ? open(streams.stdinPath, O_RDONLY | O_CLOEXEC) : fileno(in);
   const int outFd = streams.stdoutPath != nullptr
                         ? open(streams.stdoutPath, O_WRONLY | O_CLOEXEC | streams.stdoutFlags)
                         : fileno(out);
@@ -360,10 +357,12 @@ std::optional<Outcome> runWithFailingCalls(const char* program,
         SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(call.error) & SECCOMP_RET_DATA);
     filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
     if (call.firstArgument < 0) {
-      filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call.number), 0, 1));
+      filter.push_back(
+          BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call.number), 0, 1));
       filter.push_back(BPF_STMT(BPF_RET | BPF_K, fail));
     } else {
-      filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call.number), 0, 3));
+      filter.push_back(
+          BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call.number), 0, 3));
       filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])));
       filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K,
                                 static_cast<std::uint32_t>(call.firstArgument), 0, 1));
@@ -406,8 +405,7 @@ std::optional<Outcome> runWithFailingCalls(const char* program,
   outcome.err = readAll(err);
   if (pid < 0) ADD_FAILURE() << "could not fork";
   if (ending.overran) {
-    ADD_FAILURE() << program << " still running after " << childTimeLimit.count()
-                  << " s: killed";
+    ADD_FAILURE() << program << " still running after " << childTimeLimit.count() << " s: killed";
   }
   if (ending.status == noFilter && outcome.err.empty()) return std::nullopt;
   return outcome;
@@ -482,8 +480,8 @@ LimitedRun runUnderLimit(rlim_t bytes, char* const argv[], char* const envp[], s
   result.ending = awaitEnding(pid, deadline);
   for (auto [fd, text] : {std::pair{outFd, &result.out}, std::pair{errFd, &result.err}}) {
     char buffer[4096];
-    for (ssize_t got; (got = pread(fd, buffer, sizeof buffer,
-                                   static_cast<off_t>(text->size()))) > 0;) {
+    for (ssize_t got;
+         (got = pread(fd, buffer, sizeof buffer, static_cast<off_t>(text->size()))) > 0;) {
       text->append(buffer, static_cast<std::size_t>(got));
     }
   }

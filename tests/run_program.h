@@ -55,8 +55,8 @@ inline constexpr std::chrono::seconds childTimeLimit{10};
 // so) and the descriptors given as its standard input, output and error; -1
 // where the descriptor is not given (it is inherited), closedStream where it
 // is closed. The child's process id, or -1.
-pid_t spawnProgram(const char* program, const std::vector<std::string>& args, int in,
-                   int out, int err);
+pid_t spawnProgram(const char* program, const std::vector<std::string>& args, int in, int out,
+                   int err);
 
 // How a child process ended.
 struct Ending {
@@ -115,8 +115,7 @@ struct FailingCall {
 // Empty when the machine cannot set up the filter; noFilterHere says why.
 std::optional<Outcome> runWithFailingCalls(const char* program,
                                            const std::vector<std::string>& args,
-                                           const std::vector<FailingCall>& failing,
-                                           int in = -1);
+                                           const std::vector<FailingCall>& failing, int in = -1);
 
 // Why runWithFailingCalls could not set up its filter, for a skipped test.
 const char* noFilterHere();
@@ -186,4 +185,3 @@ struct Scratch {
   // Writes `content` to the file `name` in the directory; returns its path.
   std::string file(const std::string& name, const std::string& content) const;
 };
-

@@ -32,8 +32,8 @@ inline const std::string tryHelp = "Try 'ordivex-batch --help' for more informat
 // no date; `shown` is its text as the message shows it, quotes included.
 inline std::string notADate(const std::string& name, std::uint64_t line, const std::string& shown,
                             const std::string& reason) {
-  return "ordivex-batch: " + name + ":" + std::to_string(line) + ": not a date: " + shown +
-         " (" + reason + ")\n";
+  return "ordivex-batch: " + name + ":" + std::to_string(line) + ": not a date: " + shown + " (" +
+         reason + ")\n";
 }
 
 // `text` `times` times over.

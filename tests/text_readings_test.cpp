@@ -1,4 +1,7 @@
-#include "text_readings.h"
+#include "common_text.h"
+#include "date_text_readings.h"
+#include "format_readings.h"
+#include "lines_in_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +22,9 @@ using namespace std::string_literals;
 
 // Bytes that are no digit, each next to a digit or a slash in code, or a
 // byte that a signed compare could take for one.
-const std::string notDigits = "/:-+ \0\r\n\x7f\x80\xb0\xff" "a"s;
+const std::string notDigits =
+    "/:-+ \0\r\n\x7f\x80\xb0\xff"
+    "a"s;
 
 // The day the fast reading gives `text`, with the rest of its window filled
 // with `filler`, which must not change it; a text that ends in the first
@@ -87,14 +92,14 @@ std::vector<std::string> yearTexts() {
         for (int end = 0; end < (digits >= 2 ? 100 : 10); ++end) {
           const std::string last = digits >= 2 ? std::string{static_cast<char>('0' + end / 10),
                                                              static_cast<char>('0' + end % 10)}
-                                                : std::string{static_cast<char>('0' + end)};
+                                               : std::string{static_cast<char>('0' + end)};
           years.push_back(sign + prefix + last);
         }
       }
     }
   }
-  for (const std::string base : {"2000", "-2001", "999999999", "-999999999", "0000000000000004",
-                                 "-000000000000001"}) {
+  for (const std::string base :
+       {"2000", "-2001", "999999999", "-999999999", "0000000000000004", "-000000000000001"}) {
     for (std::size_t at = 0; at < base.size(); ++at) {
       for (const char c : notDigits) {
         std::string year = base;
@@ -123,8 +128,8 @@ TEST(TextReadings, GivesWhatDayOfTextGivesOnItsWholeDomain) {
     }
   }
   for (const std::string& year : years) {
-    for (const char* monthAndDay : {"01/01", "02/28", "02/29", "02/30", "03/01", "12/31",
-                                    "00/01", "13/01", "01/00", "04/31"}) {
+    for (const char* monthAndDay : {"01/01", "02/28", "02/29", "02/30", "03/01", "12/31", "00/01",
+                                    "13/01", "01/00", "04/31"}) {
       texts.push_back(monthAndDay + "/"s + year);
     }
   }
@@ -157,8 +162,8 @@ TEST(TextReadings, DayOfLineTextTakesEveryLength) {
       {"", 0},
       {"12/31", 0},
       {"01/01/", 0},
-      {"01/01/1", 1},                   // 7 bytes: the shortest of the fast domain
-      {"12/31/-000000000000001", 366},  // 22 bytes: the longest
+      {"01/01/1", 1},                    // 7 bytes: the shortest of the fast domain
+      {"12/31/-000000000000001", 366},   // 22 bytes: the longest
       {"12/31/-0000000000000001", 366},  // 23 bytes: dayOfText again
       {"12/31/" + std::string(200, '0') + "1", 365},
       {"02/29/-0000000000000004", 0},
@@ -361,8 +366,7 @@ TEST(TextReadings, FormatReadingGivesWhatDayOfTextAsGives) {
   const std::vector<std::string> years = yearTexts();
   struct Layout {
     const char* format;
-    std::string (*text)(const std::string& month, const std::string& day,
-                        const std::string& year);
+    std::string (*text)(const std::string& month, const std::string& day, const std::string& year);
   };
   const Layout layouts[] = {
       {"%m/%d/%Y", [](auto& m, auto& d, auto& y) { return m + "/" + d + "/" + y; }},
@@ -370,7 +374,8 @@ TEST(TextReadings, FormatReadingGivesWhatDayOfTextAsGives) {
       {"%d.%m.%Y", [](auto& m, auto& d, auto& y) { return d + "." + m + "." + y; }},
       {"%Y%m%d", [](auto& m, auto& d, auto& y) { return y + m + d; }},
       {"%d%m%Y", [](auto& m, auto& d, auto& y) { return d + m + y; }},
-      {"(%m|%d|%Y)%%", [](auto& m, auto& d, auto& y) { return "(" + m + "|" + d + "|" + y + ")%"; }},
+      {"(%m|%d|%Y)%%",
+       [](auto& m, auto& d, auto& y) { return "(" + m + "|" + d + "|" + y + ")%"; }},
       {"%Y %m %d", [](auto& m, auto& d, auto& y) { return y + " " + m + " " + d; }},
       {"%m-%d-%Y", [](auto& m, auto& d, auto& y) { return m + "-" + d + "-" + y; }},
       {"%d/%m.%Y", [](auto& m, auto& d, auto& y) { return d + "/" + m + "." + y; }},
@@ -387,8 +392,12 @@ TEST(TextReadings, FormatReadingGivesWhatDayOfTextAsGives) {
       }
     }
     for (const std::string& year : years) {
-      for (const auto& [month, day] : {std::pair{"1", "1"}, {"02", "29"}, {"2", "30"},
-                                       {"03", "01"}, {"12", "31"}, {"13", "1"}}) {
+      for (const auto& [month, day] : {std::pair{"1", "1"},
+                                       {"02", "29"},
+                                       {"2", "30"},
+                                       {"03", "01"},
+                                       {"12", "31"},
+                                       {"13", "1"}}) {
         texts.push_back(layout.text(month, day, year));
       }
     }
@@ -406,8 +415,7 @@ TEST(TextReadings, FormatReadingGivesWhatDayOfTextAsGives) {
       const std::int32_t expected = dayOfTextAs(text, format);
       for (const char filler : {'9', '-'}) {
         ASSERT_EQ(fastDayAs(text, format, filler), expected)
-            << "\"" << text << "\" under " << layout.format << ", followed by '" << filler
-            << "'";
+            << "\"" << text << "\" under " << layout.format << ", followed by '" << filler << "'";
       }
       dates += expected != 0 ? 1 : 0;
     }
@@ -428,11 +436,11 @@ TEST(TextReadings, FindsTheCommonestTextOfAFormat) {
     std::size_t dayAt;
     std::size_t yearAt;
   } cases[] = {
-      {"%Y-%m-%d", 10, 5, 8, 0},  {"%d.%m.%Y", 10, 3, 0, 6},   {"%Y%m%d", 8, 4, 6, 0},
-      {"%m/%d/%Y", 10, 0, 3, 6},  {"[%d/%m/%Y]", 12, 4, 1, 7}, {"%Y-%m-%dT", 11, 5, 8, 0},
-      {"%d %b %Y", 0, 0, 0, 0},   {"%Y-%m-%d\"", 0, 0, 0, 0},  {"%Y-%m-%d\t", 0, 0, 0, 0},
-      {"%Y-%m-%dT00:00", 0, 0, 0, 0},
-      {"%m%d%Y0", 9, 0, 2, 4},  // %Y touches %d: four digits, then the literal
+      {"%Y-%m-%d", 10, 5, 8, 0},      {"%d.%m.%Y", 10, 3, 0, 6},   {"%Y%m%d", 8, 4, 6, 0},
+      {"%m/%d/%Y", 10, 0, 3, 6},      {"[%d/%m/%Y]", 12, 4, 1, 7}, {"%Y-%m-%dT", 11, 5, 8, 0},
+      {"%d %b %Y", 0, 0, 0, 0},       {"%Y-%m-%d\"", 0, 0, 0, 0},  {"%Y-%m-%d\t", 0, 0, 0, 0},
+      {"%Y-%m-%dT00:00", 0, 0, 0, 0}, {"%m%d%Y0", 9, 0, 2, 4},  // %Y touches %d: four digits, then
+                                                                // the literal
   };
   for (const auto& c : cases) {
     const CommonLayout layout = commonLayoutOf(compiledFormat(c.format));
@@ -468,8 +476,7 @@ TEST(TextReadings, CommonTextOfAFormatGivesWhatDayOfTextAsGives) {
   const struct {
     const char* format;
     const char* shape;
-    std::string (*text)(const std::string& month, const std::string& day,
-                        const std::string& year);
+    std::string (*text)(const std::string& month, const std::string& day, const std::string& year);
   } cases[] = {
       {"%Y-%m-%d", "NDDD-DD-DD", [](auto& m, auto& d, auto& y) { return y + "-" + m + "-" + d; }},
       {"%d.%m.%Y", "DD.DD.NDDD", [](auto& m, auto& d, auto& y) { return d + "." + m + "." + y; }},
@@ -487,7 +494,7 @@ TEST(TextReadings, CommonTextOfAFormatGivesWhatDayOfTextAsGives) {
         const bool digit = byte >= '0' && byte <= '9';
         bool expected = true;
         if (at < shape.size()) {
-          expected = shape[at] == 'N' ? digit && byte != '0'
+          expected = shape[at] == 'N'   ? digit && byte != '0'
                      : shape[at] == 'D' ? digit
                                         : byte == shape[at];
         } else if (at == shape.size()) {
@@ -569,8 +576,8 @@ TEST(TextReadings, LineAroundYearGivesWhatDayOfTextAsGives) {
       for (const std::string& month : fields) {
         for (const std::string& day : fields) {
           const std::string text = layout.line(month, day, years[y]);
-          const bool shape = month.size() - 1 < 2 && day.size() - 1 < 2 &&
-                             years[y].size() == 4 && years[y][0] != '0';
+          const bool shape = month.size() - 1 < 2 && day.size() - 1 < 2 && years[y].size() == 4 &&
+                             years[y][0] != '0';
           for (const char* end : {"\n", "\r\n"}) {
             for (const char filler : {'7', '\n'}) {
               const bool found = check(text, end, filler);
@@ -583,7 +590,7 @@ TEST(TextReadings, LineAroundYearGivesWhatDayOfTextAsGives) {
     }
     // Any byte in place of each of the line's bytes, its CR and its LF.
     for (const std::string& text : {layout.line("3", "7", "2023"), layout.line("12", "31", "2024"),
-                                   layout.line("02", "9", "1900")}) {
+                                    layout.line("02", "9", "1900")}) {
       for (const std::string end : {"\n", "\r\n"}) {
         const std::string line = text + end;
         for (std::size_t at = 0; at < line.size(); ++at) {

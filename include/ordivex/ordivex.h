@@ -28,6 +28,17 @@ extern "C" {
 #define ORDIVEX_VERSION_MINOR 2
 #define ORDIVEX_VERSION_PATCH 0
 
+/* What the functions return where they cannot answer. A text that is no
+ * date is no error: its day is 0, and its reason is told. The one error is
+ * a format that is none, and a function that reads a format then returns
+ * the value of its return type with every bit set, which no answer takes:
+ * ORDIVEX_NO_FORMAT from ordivexDayOfTextAs (an int, -1) and
+ * ORDIVEX_NO_FORMAT_LINES from ordivexDaysOfLinesAs (a size_t, SIZE_MAX);
+ * ordivexReasonAs then tells why. A null text or format is an empty one,
+ * and null bytes hold no lines. No function sets errno. */
+#define ORDIVEX_NO_FORMAT (-1)
+#define ORDIVEX_NO_FORMAT_LINES SIZE_MAX
+
 /* The day of the year, 1 to 366, of the date text of `size` bytes at
  * `text`, judged as ordivex(1) judges its argument: mm/dd/year, the month
  * and the day two digits each; 0 when it is no date.
@@ -55,14 +66,14 @@ size_t ordivexDaysOfLines(const char *bytes, size_t size, uint16_t *days, size_t
 /* The same under `format`, a NUL-terminated layout of the date as
  * ordivex-batch -i takes it (%Y, %m, %d, %b, %B, %%; every other byte
  * stands for itself).
- * ordivexDayOfTextAs returns -1, and ordivexDaysOfLinesAs SIZE_MAX, where
- * `format` is none; ordivexReasonAs then tells why.
+ * ordivexDayOfTextAs returns ORDIVEX_NO_FORMAT, and ordivexDaysOfLinesAs
+ * ORDIVEX_NO_FORMAT_LINES, where `format` is none; ordivexReasonAs then
+ * tells why.
  * ordivexDayOfTextAs("2023-03-07", 10, "%Y-%m-%d") -> 66;
  * ordivexDayOfTextAs("3/7/2023", 8, "%m/%d/%Y") -> 66;
- * ordivexDayOfTextAs("07.03.23", 8, "%d.%m.%y") -> -1 */
+ * ordivexDayOfTextAs("07.03.23", 8, "%d.%m.%y") -> ORDIVEX_NO_FORMAT */
 int ordivexDayOfTextAs(const char *text, size_t size, const char *format);
-size_t ordivexReasonAs(const char *text, size_t size, const char *format, char *out,
-                       size_t room);
+size_t ordivexReasonAs(const char *text, size_t size, const char *format, char *out, size_t room);
 size_t ordivexDaysOfLinesAs(const char *bytes, size_t size, const char *format, uint16_t *days,
                             size_t room);
 

@@ -62,8 +62,8 @@ done
 # load, and the development files on the library of the same version.
 depends() { dpkg-deb -f "$debs/${1}_${version}_$arch.deb" Depends; }
 [[ $(depends ordivex) == *libc6* ]] || fail "ordivex depends on no C library: $(depends ordivex)"
-[[ $(depends libordivex1) == *libstdc++6* ]] ||
-  fail "libordivex1 does not depend on the C++ runtime: $(depends libordivex1)"
+[[ $(depends libordivex1) == *libc6* && $(depends libordivex1) != *libstdc++* ]] ||
+  fail "libordivex1 does not depend on the C library alone: $(depends libordivex1)"
 [[ $(depends libordivex-dev) == *"libordivex1 (= $version)"* ]] ||
   fail "libordivex-dev does not depend on libordivex1 (= $version): $(depends libordivex-dev)"
 dpkg-deb --ctrl-tarfile "$debs/libordivex1_${version}_$arch.deb" | tar -xO ./shlibs >"$work/shlibs" ||

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The installed library from a C99 program built with the flags of
 # `pkg-config ordivex`, as the README and ordivex(3) build one: linked to the
-# shared library, and with --static to the static one and the C++ runtime
-# it needs. Skips where cc or pkg-config is missing.
+# shared library, and with --static to the static one, by the C compiler
+# alone: the library needs nothing of the C++ runtime. Skips where cc or
+# pkg-config is missing.
 #
 #   bash pkg_config_c.sh LIBDIR CASES.c DATES.txt
 #

@@ -2,15 +2,18 @@
 // readings: runs of the commonest text four at a time, a short line in one
 // pass over the masks of its window, and any other line where it lies.
 
+#include <ordivex/ordivex.h>
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "../include/ordivex/ordivex.h"
+#include "common_text.h"
 #include "date_format.h"
-#include "reader_state.h"
-#include "text_readings.h"
+#include "format_readings.h"
+#include "lines_in_windows.h"
+#include "look_schedule.h"
 
 namespace {
 
@@ -38,8 +41,7 @@ std::int32_t dayOfLineAt(const char* line, std::size_t size, bool ended, const J
 
 // The days of the lines of [next, end), as ordivexDaysOfLines tells.
 template <typename Judge>
-std::size_t daysOfLines(const char* next, const char* const end, DaysOut out,
-                        const Judge& judge) {
+std::size_t daysOfLines(const char* next, const char* const end, DaysOut out, const Judge& judge) {
   const CommonLayout& common = judge.common();
   const std::size_t runBytes = commonRunBytes(common);
   LookSchedule looks;
@@ -78,8 +80,8 @@ std::size_t daysOfLines(const char* next, const char* const end, DaysOut out,
 
 }  // namespace
 
-extern "C" std::size_t ordivexDaysOfLines(const char* bytes, std::size_t size,
-                                          std::uint16_t* days, std::size_t room) {
+extern "C" std::size_t ordivexDaysOfLines(const char* bytes, std::size_t size, std::uint16_t* days,
+                                          std::size_t room) {
   if (bytes == nullptr) return 0;
   return daysOfLines(bytes, bytes + size, DaysOut{days, room}, DateTextJudge{});
 }
@@ -89,9 +91,8 @@ extern "C" std::size_t ordivexDaysOfLinesAs(const char* bytes, std::size_t size,
                                             std::size_t room) {
   DateFormat format;
   const std::string_view text = formatText != nullptr ? formatText : "";
-  if (compileFormat(text, format).fault != FormatFault::none) return SIZE_MAX;
+  if (compileFormat(text, format).fault != FormatFault::none) return ORDIVEX_NO_FORMAT_LINES;
   if (bytes == nullptr) return 0;
   const FormatReading reading = formatReadingOf(&format);
-  return daysOfLines(bytes, bytes + size, DaysOut{days, room},
-                     FormatJudge<GivenFormat>{&reading});
+  return daysOfLines(bytes, bytes + size, DaysOut{days, room}, FormatJudge<GivenFormat>{&reading});
 }

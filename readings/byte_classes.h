@@ -1,13 +1,14 @@
-// The batch filter's byte classes: where the bytes of a block are a line
-// end, a digit, a delimiter or a quote, whether a block has a line's shape,
-// and where the next such byte is. Every SIMD intrinsic of the program lives
-// here, in one struct of a few primitives for each instruction set (SSE2 on
-// x86-64, NEON on aarch64) beside their portable twins, which do the same a
-// byte at a time; the readings are written once, over whichever primitives
-// they are given, and take those of the machine (`Simd`) unless told. The
-// tests hold each primitive, and each reading, equal to its portable twin
-// on every byte value in every place. A build with ORDIVEX_PORTABLE defined
-// (the `portable` preset) uses the twins alone.
+// The byte classes of the fast readings, the filter's and the library's:
+// where the bytes of a block are a line end, a digit, a delimiter or a
+// quote, whether a block has a line's shape, and where the next such byte
+// is. Every SIMD intrinsic of the program lives here, in one struct of a few
+// primitives for each instruction set (SSE2 on x86-64, NEON on aarch64)
+// beside their portable twins, which do the same a byte at a time; the
+// readings are written once, over whichever primitives they are given, and
+// take those of the machine (`Simd`) unless told. The tests hold each
+// primitive, and each reading, equal to its portable twin on every byte
+// value in every place. A build with ORDIVEX_PORTABLE defined (the
+// `portable` preset) uses the twins alone.
 #pragma once
 
 #include <bit>
@@ -46,7 +47,8 @@ struct Portable {
   template <typename Test>
   static Block each(const Block& block, Test test) {
     Block result;
-    for (std::size_t i = 0; i < blockSize; ++i) result.bytes[i] = test(i, block.bytes[i]) ? 0xff : 0;
+    for (std::size_t i = 0; i < blockSize; ++i)
+      result.bytes[i] = test(i, block.bytes[i]) ? 0xff : 0;
     return result;
   }
   static Block load(const char* from) {
@@ -57,7 +59,9 @@ struct Portable {
   static void store(char* to, const Block& block) { std::memcpy(to, block.bytes, blockSize); }
   // Where a byte is `byte`.
   static Block equal(const Block& block, char byte) {
-    return each(block, [byte](std::size_t, unsigned char c) { return c == static_cast<unsigned char>(byte); });
+    return each(block, [byte](std::size_t, unsigned char c) {
+      return c == static_cast<unsigned char>(byte);
+    });
   }
   // Where a byte lies from `lowest` to '9': the digits, or those but '0'.
   static Block digitsFrom(const Block& block, char lowest) {
@@ -133,7 +137,9 @@ using Simd = Sse2;
 // NEON, which every aarch64 processor has.
 struct Neon {
   using Block = uint8x16_t;
-  static Block load(const char* from) { return vld1q_u8(reinterpret_cast<const std::uint8_t*>(from)); }
+  static Block load(const char* from) {
+    return vld1q_u8(reinterpret_cast<const std::uint8_t*>(from));
+  }
   static void store(char* to, Block block) { vst1q_u8(reinterpret_cast<std::uint8_t*>(to), block); }
   static Block equal(Block block, char byte) {
     return vceqq_u8(block, vdupq_n_u8(static_cast<std::uint8_t>(byte)));
@@ -152,8 +158,9 @@ struct Neon {
   // in its half, and each half's bits are added across it.
   static std::uint32_t toMask(Block block) {
     const uint8x16_t bits = vandq_u8(block, vld1q_u8(places));
-    return std::uint32_t{vaddv_u8(vget_low_u8(bits))} |
-           std::uint32_t{vaddv_u8(vget_high_u8(bits))} << 8;
+    const std::uint32_t low = vaddv_u8(vget_low_u8(bits));
+    const std::uint32_t high = vaddv_u8(vget_high_u8(bits));
+    return low | high << 8;
   }
   // Four masks in a few steps: each byte keeps the bit of its place, and
   // neighbouring bytes are added pairwise three times, which leaves the
@@ -209,6 +216,10 @@ inline void addSecondBlock(WindowMasks& masks, const WindowMasks& second) {
   masks.digit |= second.digit << blockSize;
   masks.nonZero |= second.nonZero << blockSize;
 }
+
+// The bytes read at once from the start of a line, in two blocks. A line
+// found inside the window (its LF at 0 to 31) is judged from it.
+inline constexpr std::size_t windowSize = 2 * blockSize;
 
 // The masks of the two blocks at `window`.
 template <typename Isa = Simd>
@@ -290,14 +301,15 @@ inline void classifyRecordBlocks(RecordMasks& masks, const char* bytes, char del
     const auto block = Isa::load(bytes + i * blockSize);
     const unsigned shift = i * blockSize;
     masks.lf |= std::uint64_t{Isa::toMask(Isa::equal(block, '\n'))} << shift;
-    if (delimiters) masks.delimiter |= std::uint64_t{Isa::toMask(Isa::equal(block, delimiter))} << shift;
+    if (delimiters)
+      masks.delimiter |= std::uint64_t{Isa::toMask(Isa::equal(block, delimiter))} << shift;
     if (quotes) masks.quote |= std::uint64_t{Isa::toMask(Isa::equal(block, '"'))} << shift;
   }
 }
 
 // The masks of the recordWindowSize bytes at `bytes`, the classes asked for:
-// four blocks at a time where the machine makes their masks at once. ("03/01/2000,\"a\"\n...", ',', everything) -> lf bit
-// 14, delimiter bit 10, quote bits 11, 13
+// four blocks at a time where the machine makes their masks at once. ("03/01/2000,\"a\"\n...", ',',
+// everything) -> lf bit 14, delimiter bit 10, quote bits 11, 13
 template <typename Isa = Simd>
 inline RecordMasks classifyRecord(const char* bytes, char delimiter, RecordClasses classes) {
   if constexpr (!Isa::masksFourAtOnce) {
@@ -343,7 +355,8 @@ constexpr std::uint64_t prefixXor(std::uint64_t bits) {
   bits ^= bits << 16;
   return bits ^ bits << 32;
 }
-static_assert(prefixXor(0b1001) == 0b0111 && prefixXor(std::uint64_t{1} << 63) == std::uint64_t{1} << 63);
+static_assert(prefixXor(0b1001) == 0b0111);
+static_assert(prefixXor(std::uint64_t{1} << 63) == std::uint64_t{1} << 63);
 
 // The same as prefixXor for the quotes of a record, in a few steps where
 // there are two at most, as in most records: the bits from the first quote

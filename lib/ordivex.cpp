@@ -1,7 +1,7 @@
 // The library's functions of one text: its day and why it is no date, as
 // ordivex and ordivex-batch judge it, with or without a format.
 
-#include "../include/ordivex/ordivex.h"
+#include <ordivex/ordivex.h>
 
 #include <algorithm>
 #include <cstring>
@@ -49,13 +49,15 @@ extern "C" std::size_t ordivexReason(const char* text, std::size_t size, char* o
   const std::string_view view = viewOf(text, size);
   if (dayOfText(view) != 0) return writeAsSnprintf({}, out, room);
   char reason[longestReason];
-  return writeAsSnprintf({reason, static_cast<std::size_t>(putReason(reason, view) - reason)},
-                         out, room);
+  return writeAsSnprintf({reason, static_cast<std::size_t>(putReason(reason, view) - reason)}, out,
+                         room);
 }
 
 extern "C" int ordivexDayOfTextAs(const char* text, std::size_t size, const char* formatText) {
   DateFormat format;
-  if (compileFormat(formatOf(formatText), format).fault != FormatFault::none) return -1;
+  if (compileFormat(formatOf(formatText), format).fault != FormatFault::none) {
+    return ORDIVEX_NO_FORMAT;
+  }
   return dayOfTextAs(viewOf(text, size), format);
 }
 
@@ -71,8 +73,8 @@ extern "C" std::size_t ordivexReasonAs(const char* text, std::size_t size, const
     end = putFormatFault(put(reason, "not a format: "), formatView, check);
   } else if (dayOfTextAs(view, format) == 0) {
     char shown[longestShownFormat];
-    const std::string_view shownFormat(shown, static_cast<std::size_t>(
-                                                  putShownFormat(shown, formatView) - shown));
+    const std::string_view shownFormat(
+        shown, static_cast<std::size_t>(putShownFormat(shown, formatView) - shown));
     end = putReasonAs(reason, view, format, shownFormat);
   }
   return writeAsSnprintf({reason, static_cast<std::size_t>(end - reason)}, out, room);

@@ -1,0 +1,61 @@
+// What ordivex-batch --help and --version print.
+#pragma once
+
+#include <string_view>
+
+inline constexpr std::string_view helpText =
+    "Usage: ordivex-batch [OPTION]... [FILE]...\n"
+    "Print the day of the year (1 to 366) of each date read: the whole line, or\n"
+    "one field of each record of a CSV or TSV file, written mm/dd/year or as -i\n"
+    "says.\n"
+    "\n"
+    "Reads each FILE in turn, or standard input when there is none or FILE is -;\n"
+    "input compressed with gzip or zstd is read as it is. Writes one line for\n"
+    "every record read: the day, or an empty line when the record holds no date,\n"
+    "which is then named on standard error with the reason.\n"
+    "\n"
+    "Mandatory arguments to long options are mandatory for short options too.\n"
+    "  -f, --field=N              take the date from field N of each record (from\n"
+    "                               1), or with --header from the column named N\n"
+    "  -d, --delimiter=C          fields end at the byte C (TAB, or ',' with --csv)\n"
+    "  -i, --input-format=FORMAT  read each date as FORMAT lays it out, as strptime\n"
+    "                               does: %Y the year, %m the month and %d the day\n"
+    "                               (one or two digits each), %b or %B the month's\n"
+    "                               English name, short or whole, %% a %; any other\n"
+    "                               byte stands for itself\n"
+    "      --csv                  read CSV: a field in double quotes may hold the\n"
+    "                               delimiter, \"\" for a quote, and line breaks\n"
+    "      --header               the first record of each input names the columns:\n"
+    "                               its answer is the answers' column name\n"
+    "      --name=TEXT            name the answers' column TEXT (day)\n"
+    "  -p, --pair                 write each record, the delimiter, its answer and\n"
+    "                               the record's line end: 03/01/2000<TAB>61\n"
+    "      --pad                  write days as three digits, 001 to 366, as\n"
+    "                               date +%j does\n"
+    "  -q, --quiet                name no record on standard error; the exit\n"
+    "                               status still tells\n"
+    "      --help                 display this help and exit\n"
+    "      --version              output version information and exit\n"
+    "\n"
+    "Without -i a date is read as ordivex reads it: mm/dd/year, the month and the\n"
+    "day two digits each; -i '%m/%d/%Y' takes those and one-digit ones too\n"
+    "(3/7/2023). With -f, -d or --csv the date is a field, the first unless -f\n"
+    "says which; without them it is the whole line. A UTF-8 byte-order mark at\n"
+    "the start of an input is not part of its first record. Options may follow\n"
+    "the FILEs; after -- every argument is a FILE.\n"
+    "\n"
+    "The day of each row of a spreadsheet's CSV export, as its last column:\n"
+    "  ordivex-batch --csv --header -i '%m/%d/%Y' -f order_date --pair sales.csv\n"
+    "\n"
+    "The calendar is the Julian one: every fourth year is a leap year, century\n"
+    "years too, and the years before 1 are -1, -2, ... with no year 0 (-1, -5, -9\n"
+    "are leap years). From March 1 of 1700, 1800, 1900, 2100, ... its days are one\n"
+    "higher than those of date, which follows the Gregorian calendar.\n"
+    "\n"
+    "Exit status: 0 when every record held a date, 1 when one did not, 2 when a\n"
+    "file could not be read to its end, standard output could not be written,\n"
+    "the command line was wrong or there was no memory to start with.\n";
+
+// The first line of a GNU tool's version text: the program, its package,
+// and the version after the last space.
+inline constexpr std::string_view versionPrefix = "ordivex-batch (ordivex) ";

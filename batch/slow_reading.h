@@ -1,0 +1,31 @@
+// The slow reading: a record of any length, taken in pieces, its fields and
+// quotes byte by byte and the bytes between them in wide steps, keeping its
+// state in RecordState between pieces; in pair mode its bytes are passed on
+// as they come. It reads what the fast readings leave, and the header.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "reader_state.h"
+
+// Passes on bytes of a record, or of the byte-order mark before it: to the
+// answers, or to the header held back.
+void passOn(LineReader& reader, std::string_view bytes);
+
+// Passes on the bytes of the header held back, and holds it back no more.
+void passOnHeld(LineReader& reader);
+
+// How many bytes of the unfinished record are passed on to the answers: in
+// pair mode all it has but a CR held back, unless the header holds them.
+std::uint64_t passedOn(const LineReader& reader);
+
+// Reads bytes of the unfinished record from [next, end), in pair mode
+// passing them on. Returns where it stopped: right after the LF that ended
+// the record, which is then answered, or at the end, or in pair mode
+// earlier when the record's bytes passed on fill the room.
+const char* readRecord(LineReader& reader, const char* next, const char* end);
+
+// Answers the record that has come to its end, at its LF or at the end of
+// the input, and starts the next one. One CR at its end is not part of it.
+void answerRecord(LineReader& reader);
