@@ -23,6 +23,13 @@
 extern "C" {
 #endif
 
+/* The library is built with every name of its own hidden but these
+ * functions, so that a program or plugin that links its static archive
+ * shows no other name of it. */
+#if defined(__GNUC__)
+#pragma GCC visibility push(default)
+#endif
+
 /* The version of the library, as ordivexVersion() gives it. */
 #define ORDIVEX_VERSION_MAJOR 1
 #define ORDIVEX_VERSION_MINOR 2
@@ -164,6 +171,10 @@ size_t ordivexDaysOfDates(const int32_t *years, const int32_t *months, const int
 
 /* The version of the library: "1.2.0" */
 const char *ordivexVersion(void);
+
+#if defined(__GNUC__)
+#pragma GCC visibility pop
+#endif
 
 #ifdef __cplusplus
 }
