@@ -19,6 +19,17 @@
 #include "escape.h"
 #include "format_readings.h"
 
+// The formats the readings know in advance (format_readings.h).
+enum class KnownReading : std::uint8_t { none, us, iso, dotted };
+
+// Which of them `format` is. "%Y-%m-%d" -> iso
+inline KnownReading knownReadingOf(const DateFormat& format) {
+  if (sameFormat(format, usFormat)) return KnownReading::us;
+  if (sameFormat(format, isoFormat)) return KnownReading::iso;
+  if (sameFormat(format, dottedFormat)) return KnownReading::dotted;
+  return KnownReading::none;
+}
+
 struct CompiledFormat {
   // What a format that ordivexFormatCompile wrote holds here: any other
   // value (the zeros of a format never compiled) is a format that is none.
@@ -34,6 +45,9 @@ struct CompiledFormat {
   // wider than the caller's value is, and are copied out to be read.
   alignas(8) std::array<unsigned char, sizeof(CommonLayout)> commonBytes{};
   ThreeFields fields;
+  // Which format known in advance it is, if any: its readings' places are
+  // then constants.
+  KnownReading known = KnownReading::none;
   std::size_t shownSize = 0;  // the format as reasons show it
   std::array<char, longestShownFormat> shown{};
 
@@ -68,4 +82,19 @@ inline FormatReading readingOf(const CompiledFormat& compiled) {
   std::memcpy(&reading.common, compiled.commonBytes.data(), sizeof reading.common);
   reading.fields = compiled.fields;
   return reading;
+}
+
+// Calls `read` with the judge of a compiled format, and gives what it
+// gives: the judge of a format known in advance where it is one, else the
+// judge of what the readings know of it.
+template <typename Read>
+inline auto withJudgeOf(const CompiledFormat& compiled, Read read) {
+  switch (compiled.known) {
+    case KnownReading::us: return read(FormatJudge<KnownFormat<usReading>>{nullptr});
+    case KnownReading::iso: return read(FormatJudge<KnownFormat<isoReading>>{nullptr});
+    case KnownReading::dotted: return read(FormatJudge<KnownFormat<dottedReading>>{nullptr});
+    case KnownReading::none: break;
+  }
+  const FormatReading reading = readingOf(compiled);
+  return read(FormatJudge<GivenFormat>{&reading});
 }

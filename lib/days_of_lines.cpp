@@ -113,6 +113,7 @@ extern "C" std::size_t ordivexDaysOfLinesWith(const char* bytes, std::size_t siz
   if (compiled == nullptr) return ORDIVEX_NO_FORMAT_LINES;
   if (bytes == nullptr) return 0;
   if (room == 0) return linesOf(bytes, bytes + size);
-  const FormatReading reading = readingOf(*compiled);
-  return daysOfLines(bytes, bytes + size, DaysOut{days, room}, FormatJudge<GivenFormat>{&reading});
+  return withJudgeOf(*compiled, [&](const auto& judge) {
+    return daysOfLines(bytes, bytes + size, DaysOut{days, room}, judge);
+  });
 }

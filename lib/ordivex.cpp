@@ -10,10 +10,11 @@
 #include "compiled_format.h"
 #include "date_format.h"
 #include "date_text.h"
+#include "date_text_readings.h"
 #include "escape.h"
-#include "lines_in_windows.h"
 #include "output.h"
 #include "reason.h"
+#include "texts_in_windows.h"
 #include "version.h"
 
 namespace {
@@ -55,7 +56,8 @@ const CompiledFormat& emptyFormat() {
 }  // namespace
 
 extern "C" int ordivexDayOfText(const char* text, std::size_t size) {
-  return dayOfText(viewOf(text, size));
+  if (text == nullptr) return 0;
+  return dayOfCopiedText(text, size, DateTextJudge{});
 }
 
 extern "C" std::size_t ordivexReason(const char* text, std::size_t size, char* out,
@@ -111,6 +113,7 @@ extern "C" int ordivexFormatCompile(const char* formatText, ordivexFormat* out) 
     const CommonLayout common = commonLayoutOf(compiled.format);
     std::memcpy(compiled.commonBytes.data(), &common, sizeof common);
     compiled.fields = threeFieldsOf(compiled.format);
+    compiled.known = knownReadingOf(compiled.format);
     compiled.shownSize = static_cast<std::size_t>(putShownFormat(compiled.shown.data(), text) -
                                                   compiled.shown.data());
   }
@@ -125,8 +128,10 @@ extern "C" int ordivexDayOfTextWith(const char* text, std::size_t size,
                                     const ordivexFormat* value) {
   const CompiledFormat* const compiled = formatIn(value);
   if (compiled == nullptr) return ORDIVEX_NO_FORMAT;
-  const FormatReading reading = readingOf(*compiled);
-  return dayOfLineText(viewOf(text, size), FormatJudge<GivenFormat>{&reading});
+  const char* const bytes = text != nullptr ? text : "";
+  const std::size_t length = text != nullptr ? size : 0;
+  return withJudgeOf(
+      *compiled, [&](const auto& judge) -> int { return dayOfCopiedText(bytes, length, judge); });
 }
 
 extern "C" std::size_t ordivexReasonWith(const char* text, std::size_t size,
