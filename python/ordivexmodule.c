@@ -95,7 +95,7 @@ static int textOf(PyObject *item, ordivexText *text, Py_ssize_t at) {
     const char *bytes = PyUnicode_AsUTF8AndSize(item, &size);
     if (bytes == NULL) {
       PyErr_Clear();
-      text->bytes = "\xff";  /* no byte of a date */
+      text->bytes = "\xff"; /* no byte of a date */
       text->size = 1;
       return 1;
     }
@@ -152,8 +152,8 @@ static int daysOfObjects(PyObject *const *items, Py_ssize_t count, const Format 
 
 /* The days of `count` fixed-width bytes (NumPy's S), `width` bytes each
  * from `base`, a text ending before its trailing NULs, as NumPy reads it. */
-static int daysOfFixedBytes(const char *base, npy_intp count, npy_intp width,
-                            const Format *format, uint16_t *days) {
+static int daysOfFixedBytes(const char *base, npy_intp count, npy_intp width, const Format *format,
+                            uint16_t *days) {
   ordivexText *texts = PyMem_RawMalloc(sizeof(ordivexText) * (size_t)(count > 0 ? count : 1));
   if (texts == NULL) {
     PyErr_NoMemory();
@@ -427,9 +427,8 @@ static PyObject *daysOfValues(PyObject *values, const Format *format) {
     if (fast == NULL) return NULL;
     npy_intp count = PySequence_Fast_GET_SIZE(fast);
     PyObject *result = PyArray_SimpleNew(1, &count, NPY_UINT16);
-    if (result != NULL &&
-        daysOfObjects(PySequence_Fast_ITEMS(fast), count, format,
-                      PyArray_DATA((PyArrayObject *)result)) < 0) {
+    if (result != NULL && daysOfObjects(PySequence_Fast_ITEMS(fast), count, format,
+                                        PyArray_DATA((PyArrayObject *)result)) < 0) {
       Py_CLEAR(result);
     }
     Py_DECREF(fast);
@@ -519,13 +518,12 @@ static PyArrayObject *numbersOf(PyObject *values, const char *what) {
   }
   /* Every integer below 2**53 and every float as a double, which tells
    * whole numbers within int32 from the rest. */
-  PyArrayObject *doubles =
-      (PyArrayObject *)PyArray_FROMANY((PyObject *)given, NPY_FLOAT64, 0, 0,
-                                       NPY_ARRAY_CARRAY_RO | NPY_ARRAY_FORCECAST);
+  PyArrayObject *doubles = (PyArrayObject *)PyArray_FROMANY(
+      (PyObject *)given, NPY_FLOAT64, 0, 0, NPY_ARRAY_CARRAY_RO | NPY_ARRAY_FORCECAST);
   Py_DECREF(given);
   if (doubles == NULL) return NULL;
-  PyArrayObject *numbers = (PyArrayObject *)PyArray_SimpleNew(
-      PyArray_NDIM(doubles), PyArray_DIMS(doubles), NPY_INT32);
+  PyArrayObject *numbers =
+      (PyArrayObject *)PyArray_SimpleNew(PyArray_NDIM(doubles), PyArray_DIMS(doubles), NPY_INT32);
   if (numbers != NULL) {
     const double *from = PyArray_DATA(doubles);
     int32_t *to = PyArray_DATA(numbers);
@@ -634,13 +632,12 @@ static PyObject *ordivex_reason(PyObject *module, PyObject *args, PyObject *kwar
   Format format;
   if (scalarOf(args, kwargs, "reason", &text, &format) < 0) return NULL;
   char reason[1024];
-  const size_t size =
-      format.given
-          ? ordivexReasonWith(text.bytes, text.size, &format.compiled, reason, sizeof reason)
-          : ordivexReason(text.bytes, text.size, reason, sizeof reason);
+  const size_t size = format.given ? ordivexReasonWith(text.bytes, text.size, &format.compiled,
+                                                       reason, sizeof reason)
+                                   : ordivexReason(text.bytes, text.size, reason, sizeof reason);
   /* Reasons are ASCII, with the bytes of the text escaped. */
-  return PyUnicode_DecodeASCII(reason, (Py_ssize_t)(size < sizeof reason ? size : sizeof reason - 1),
-                               "replace");
+  return PyUnicode_DecodeASCII(
+      reason, (Py_ssize_t)(size < sizeof reason ? size : sizeof reason - 1), "replace");
 }
 
 static PyMethodDef methods[] = {
@@ -657,8 +654,8 @@ PyDoc_STRVAR(module_doc,
              "days(values, format=None), days_of_dates(years, months, days), day(text,\n"
              "format=None) and reason(text, format=None); see ordivex(3) for the rules.");
 
-static struct PyModuleDef module = {PyModuleDef_HEAD_INIT, "ordivex", module_doc, -1, methods,
-                                    NULL, NULL, NULL, NULL};
+static struct PyModuleDef module = {
+    PyModuleDef_HEAD_INIT, "ordivex", module_doc, -1, methods, NULL, NULL, NULL, NULL};
 
 PyMODINIT_FUNC PyInit_ordivex(void) {
   import_array();

@@ -2,6 +2,9 @@
 
 #include "ordivex/ordivex.h"
 
+#include "date_format.h"
+#include "date_text.h"
+
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -444,6 +447,11 @@ TEST(Library, ArraysOfTextsGiveWhatTheTextsGive) {
     for (const std::string& text : texts) {
       expected.push_back(dayOneByOne(text, format));
       dates += expected.back() != 0;
+      // The library's one text, read from a copy in a window, gives what
+      // the named functions give.
+      const std::int32_t named =
+          format == nullptr ? dayOfText(text) : dayOfTextAs(text, formatOf(format));
+      ASSERT_EQ(expected.back(), named) << name << " " << text;
     }
     ASSERT_GT(dates, 50u) << name;
     ordivexFormat compiled;
