@@ -3,6 +3,8 @@
 #   libordivex1     the shared library, named after its soname
 #   libordivex-dev  the header, the static library, the link to the shared
 #                   one, the CMake package, the pkg-config file, ordivex(3)
+#   python3-ordivex the Python module, with the library linked in (where
+#                   the build has the module)
 # each with its dependencies computed by dpkg-shlibdeps (Debian package
 # dpkg-dev), a copyright file and a changelog. A build for Debian installs
 # into /usr (CMAKE_INSTALL_PREFIX), so that the libraries go to the
@@ -19,8 +21,11 @@ set(ordivex_debian_version ${PROJECT_VERSION}-${ORDIVEX_DEBIAN_REVISION})
 # Each package's copyright and changelog, in its own directory of
 # /usr/share/doc.
 ordivex_compressed(packaging/changelog changelog.Debian)
-foreach(component_package IN ITEMS programs:ordivex library:libordivex1
-                                   development:libordivex-dev)
+set(ordivex_component_packages programs:ordivex library:libordivex1 development:libordivex-dev)
+if(TARGET ordivex_python)
+  list(APPEND ordivex_component_packages python:python3-ordivex)
+endif()
+foreach(component_package IN LISTS ordivex_component_packages)
   string(REPLACE ":" ";" component_package ${component_package})
   list(GET component_package 0 component)
   list(GET component_package 1 package)
@@ -38,6 +43,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL programs library development)
+if(TARGET ordivex_python)
+  list(APPEND CPACK_COMPONENTS_ALL python)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${ORDIVEX_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -87,5 +95,33 @@ years too, without a year 0.
 This package holds the header <ordivex/ordivex.h>, the static library, the
 CMake package (find_package(ordivex)), the pkg-config file and the manual
 page ordivex(3).]=])
+
+# The module: its C library's dependency computed, the Python it was built
+# for, and the NumPy of its C API (Debian's NumPy names its ABI as a
+# package); pandas for Series, and Dask to spread it over workers.
+if(TARGET ordivex_python)
+  math(EXPR ordivex_python_next_minor "${Python3_VERSION_MINOR} + 1")
+  set(ordivex_python_depends
+    "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}~), python3 (<< ${Python3_VERSION_MAJOR}.${ordivex_python_next_minor})")
+  # NPY_ABI_VERSION 0x01000009: Debian's python3-numpy-abi9.
+  file(STRINGS ${Python3_NumPy_INCLUDE_DIRS}/numpy/_numpyconfig.h ordivex_numpy_abi
+    REGEX "define NPY_ABI_VERSION 0x[0-9a-fA-F]+")
+  if(ordivex_numpy_abi MATCHES "0x([0-9a-fA-F]+)")
+    math(EXPR ordivex_numpy_abi "0x${CMAKE_MATCH_1} & 0xffffff")
+    string(APPEND ordivex_python_depends ", python3-numpy-abi${ordivex_numpy_abi}")
+  else()
+    string(APPEND ordivex_python_depends ", python3-numpy")
+  endif()
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS ${ordivex_python_depends})
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS python3-pandas)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-dask, python3-distributed")
+  set(CPACK_COMPONENT_PYTHON_DESCRIPTION [=[day of the year of dates in a Julian calendar (Python module)
+The module ordivex gives the days of the year of NumPy arrays, pandas
+Series and lists of date texts, and of dates given as numbers, by the
+rules of the ordivex programs: a Julian calendar where every fourth year is
+a leap year, century years too, without a year 0. It holds the library, and
+runs without the GIL; Dask spreads it over workers.]=])
+endif()
 
 include(CPack)

@@ -6,13 +6,15 @@
 # pkg-config. Skips where the packages were not made (dpkg-dev missing) or
 # dpkg-deb is missing.
 #
-#   bash debian_packages_run.sh DEB_DIR VERSION LIBDIR CASES.c DATES.txt
+#   bash debian_packages_run.sh DEB_DIR VERSION LIBDIR CASES.c DATES.txt PYTHON
 #
 # VERSION is the packages' (1.2.0-1), LIBDIR the library directory under
-# /usr (lib/x86_64-linux-gnu).
+# /usr (lib/x86_64-linux-gnu); PYTHON 1 where the build has the Python
+# module, whose package python3-ordivex is then made, and its module
+# imported from the root by Debian's python3.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-debs=$1 version=$2 libdir=$3 cases=$4 dates=$5
+debs=$1 version=$2 libdir=$3 cases=$4 dates=$5 python=${6:-0}
 if ! command -v dpkg-deb >/dev/null; then
   echo "dpkg-deb not found (Debian package dpkg): skipped"
   exit 77
@@ -29,7 +31,12 @@ arch=$(dpkg --print-architecture)
 ls "$debs"/*.deb | xargs -n 1 basename | sort >"$work/made"
 printf '%s\n' "libordivex-dev_${version}_$arch.deb" "libordivex1_${version}_$arch.deb" \
   "ordivex_${version}_$arch.deb" >"$work/expected"
-diff "$work/expected" "$work/made" || fail "cpack made other packages than these three"
+packages="ordivex libordivex1 libordivex-dev"
+if [ "$python" = 1 ]; then
+  echo "python3-ordivex_${version}_$arch.deb" >>"$work/expected"
+  packages+=" python3-ordivex"
+fi
+diff "$work/expected" "$work/made" || fail "cpack made other packages than these"
 
 # What each package holds: these paths, among others (its doc directory,
 # the directories themselves).
@@ -42,8 +49,9 @@ declare -A holds=(
     usr/$libdir/cmake/ordivex/ordivexConfig.cmake usr/$libdir/cmake/ordivex/ordivexConfigVersion.cmake
     usr/$libdir/cmake/ordivex/ordivexTargets.cmake usr/$libdir/pkgconfig/ordivex.pc
     usr/share/man/man3/ordivex.3.gz"
+  [python3-ordivex]="usr/lib"
 )
-for package in ordivex libordivex1 libordivex-dev; do
+for package in $packages; do
   deb=$debs/${package}_${version}_$arch.deb
   [ "$(dpkg-deb -f "$deb" Package)" = "$package" ] || fail "$deb is not the package $package"
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$package is not of version $version"
@@ -70,6 +78,16 @@ dpkg-deb --ctrl-tarfile "$debs/libordivex1_${version}_$arch.deb" | tar -xO ./shl
   fail "libordivex1 has no shlibs file"
 grep -qx "libordivex 1 libordivex1 (>= $version)" "$work/shlibs" ||
   fail "libordivex1's shlibs file says: $(cat "$work/shlibs")"
+
+# The module's: its C library, the Python it was built for and NumPy's ABI,
+# and not the shared library, which it holds.
+if [ "$python" = 1 ]; then
+  module=$(depends python3-ordivex)
+  [[ $module == *libc6* && $module == *"python3 (<< 3."* && $module == *python3-numpy* &&
+     $module != *libordivex1* ]] || fail "python3-ordivex depends on: $module"
+  grep -qE '^usr/lib/python3.*/ordivex\.cpython-[^/]*\.so$' "$work/python3-ordivex.files" ||
+    fail "python3-ordivex holds no module: $(cat "$work/python3-ordivex.files")"
+fi
 
 # The library's package runs ldconfig by its trigger alone, and removing it
 # leaves nothing: a maintainer script would keep it in dpkg's config-files
@@ -98,6 +116,14 @@ day=$("$work/root/usr/bin/ordivex" 03/01/2000; echo x)
 days=$(printf '03/01/2000\n12/31/-1\r\n' | "$work/root/usr/bin/ordivex-batch" --pad)
 [ "$days" = $'061\n366' ] || fail "ordivex-batch printed $(printf '%q' "$days")"
 echo "ordivex and ordivex-batch run from the unpacked packages"
+
+# The module from the root, by Debian's python3, where it has NumPy.
+if [ "$python" = 1 ] && /usr/bin/python3 -c 'import numpy' 2>/dev/null; then
+  answer=$(cd "$work" && PYTHONPATH="$(dirname "$work"/root/usr/lib/python3*/*-packages/ordivex.*.so)" \
+    /usr/bin/python3 -c 'import ordivex; print(ordivex.__file__.startswith("'"$work"'/root/"), ordivex.days(["03/01/2000", "12/31/-1", None]).tolist())')
+  [ "$answer" = "True [61, 366, 0]" ] || fail "the packaged module answered $answer"
+  echo "the module of python3-ordivex runs from the unpacked package"
+fi
 
 # A C program on the library of the packages, where cc and pkg-config are.
 if command -v cc >/dev/null && command -v pkg-config >/dev/null; then
