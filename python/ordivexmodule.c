@@ -587,6 +587,48 @@ done:
   return result;
 }
 
+PyDoc_STRVAR(days_of_lines_doc,
+             "days_of_lines(data, format=None)\n--\n\n"
+             "The day of the year of each line of `data` (bytes, or any buffer of bytes, as\n"
+             "a file read whole), 0 where a line is no date: a line ends at a LF, a CR right\n"
+             "before it is no part of it, and a last line without a LF counts. Gives a\n"
+             "uint16 array of one day a line.\n\n"
+             ">>> days_of_lines(b'03/01/2000\\n12/31/-1\\r\\nx\\n')\n"
+             "array([ 61, 366,   0], dtype=uint16)");
+
+static PyObject *ordivex_days_of_lines(PyObject *module, PyObject *args, PyObject *kwargs) {
+  (void)module;
+  static char *keywords[] = {"data", "format", NULL};
+  Py_buffer data;
+  PyObject *formatText = Py_None;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "y*|O:days_of_lines", keywords, &data,
+                                   &formatText)) {
+    return NULL;
+  }
+  PyObject *result = NULL;
+  Format format;
+  if (formatOf(formatText, &format) < 0) goto done;
+  const char *bytes = data.buf;
+  const size_t size = (size_t)data.len;
+  size_t lines = 0;
+  /* With no room, the lines are only counted. */
+  Py_BEGIN_ALLOW_THREADS lines =
+      format.given ? ordivexDaysOfLinesWith(bytes, size, &format.compiled, NULL, 0)
+                   : ordivexDaysOfLines(bytes, size, NULL, 0);
+  Py_END_ALLOW_THREADS npy_intp count = (npy_intp)lines;
+  result = PyArray_SimpleNew(1, &count, NPY_UINT16);
+  if (result == NULL) goto done;
+  uint16_t *days = PyArray_DATA((PyArrayObject *)result);
+  Py_BEGIN_ALLOW_THREADS if (format.given) {
+    ordivexDaysOfLinesWith(bytes, size, &format.compiled, days, lines);
+  }
+  else {
+    ordivexDaysOfLines(bytes, size, days, lines);
+  }
+  Py_END_ALLOW_THREADS done : PyBuffer_Release(&data);
+  return result;
+}
+
 /* The one text of a scalar call, and its format. */
 static int scalarOf(PyObject *args, PyObject *kwargs, const char *call, ordivexText *text,
                     Format *format) {
@@ -644,6 +686,8 @@ static PyMethodDef methods[] = {
     {"days", (PyCFunction)(void (*)(void))ordivex_days, METH_VARARGS | METH_KEYWORDS, days_doc},
     {"days_of_dates", (PyCFunction)(void (*)(void))ordivex_days_of_dates,
      METH_VARARGS | METH_KEYWORDS, days_of_dates_doc},
+    {"days_of_lines", (PyCFunction)(void (*)(void))ordivex_days_of_lines,
+     METH_VARARGS | METH_KEYWORDS, days_of_lines_doc},
     {"day", (PyCFunction)(void (*)(void))ordivex_day, METH_VARARGS | METH_KEYWORDS, day_doc},
     {"reason", (PyCFunction)(void (*)(void))ordivex_reason, METH_VARARGS | METH_KEYWORDS,
      reason_doc},
@@ -651,8 +695,9 @@ static PyMethodDef methods[] = {
 
 PyDoc_STRVAR(module_doc,
              "The day of the year of dates, by the rules of ordivex(1), for NumPy and pandas.\n\n"
-             "days(values, format=None), days_of_dates(years, months, days), day(text,\n"
-             "format=None) and reason(text, format=None); see ordivex(3) for the rules.");
+             "days(values, format=None), days_of_dates(years, months, days),\n"
+             "days_of_lines(data, format=None), day(text, format=None) and reason(text,\n"
+             "format=None); see ordivex(3) for the rules.");
 
 static struct PyModuleDef module = {
     PyModuleDef_HEAD_INIT, "ordivex", module_doc, -1, methods, NULL, NULL, NULL, NULL};

@@ -253,6 +253,24 @@ class DaysOfDates(unittest.TestCase):
             ordivex.days_of_dates(np.array(["2000"]), [3], [1])
 
 
+class DaysOfLines(unittest.TestCase):
+    def test_lines_of_a_buffer(self):
+        data = b"03/01/2000\n12/31/-1\r\nx\n\n02/29/2000\r"
+        got = ordivex.days_of_lines(data)
+        self.assertEqual(got.dtype, np.uint16)
+        self.assertEqual(got.tolist(), [61, 366, 0, 0, 0])  # the last CR is its own
+        self.assertEqual(ordivex.days_of_lines(bytearray(data)).tolist(), [61, 366, 0, 0, 0])
+        self.assertEqual(ordivex.days_of_lines(b"").tolist(), [])
+        self.assertEqual(ordivex.days_of_lines(b"\n").tolist(), [0])
+        many = b"2023-03-07\n" * 1000 + b"2000-12-31"
+        self.assertEqual(ordivex.days_of_lines(memoryview(many), format="%Y-%m-%d").tolist(),
+                         [66] * 1000 + [366])
+        with self.assertRaisesRegex(ValueError, "^not a format: "):
+            ordivex.days_of_lines(b"x", "%d.%m.%y")
+        with self.assertRaises(TypeError):
+            ordivex.days_of_lines("03/01/2000\n")
+
+
 class OneText(unittest.TestCase):
     def test_day_and_reason(self):
         for text, day in CASES:
