@@ -21,9 +21,9 @@
 # modern and wide mixes, on the modern one with --pair, and a record of CSV,
 # counted under qemu-user.
 #
-# The library: ordivexDaysOfLines' instructions a line on modern dates, and
-# the README's Python example (ctypes and NumPy) against cftime's
-# DatetimeJulian on a million dates.
+# The library: ordivexDaysOfLines' instructions a line on modern dates, its
+# arrays of texts and of dates, its compiled formats; the Python module on
+# a Series, dates as numbers and lines, against pandas and cftime.
 #
 #   bash bench/compare.sh [rounds]
 #
@@ -37,12 +37,13 @@
 # inputs to build/bench/data once (again only when bench/make_dates.cpp
 # changes); with the aarch64 cross compiler and qemu-user (Debian packages
 # g++-aarch64-linux-gnu and qemu-user), build/aarch64-release/ordivex-batch;
-# and build/bench/days_of_lines (bench/days_of_lines.c) on the release
-# build's static library.
+# and build/bench/days_of_lines and days_of_arrays (bench/*.c) on the
+# release build's static library.
 # Uses valgrind, hyperfine, perf, GNU parallel, GNU time, dateutils,
-# Miller, libcsv, and a python3 with NumPy and cftime where installed
-# (Debian packages valgrind, hyperfine, linux-perf, parallel, time,
-# dateutils, miller, libcsv-dev, python3-numpy and python3-cftime),
+# Miller, libcsv, and a python3 with NumPy, pandas and cftime where
+# installed (Debian packages valgrind, hyperfine, linux-perf, parallel,
+# time, dateutils, miller, libcsv-dev, python3-numpy, python3-pandas and
+# python3-cftime),
 # skips what is not, and prints "n/a" for a figure it could not take.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -662,9 +663,7 @@ echo
 
 # The library: ordivexDaysOfLines' instructions a line, in a small C program
 # (bench/days_of_lines.c) linked to the release build's static library, on
-# the modern dates; and the README's Python example (ctypes and NumPy on
-# the release build's shared library) against cftime's DatetimeJulian, the
-# Julian dates of Python, on the million dates of the years 1601..4095.
+# the modern dates.
 cc -O2 -std=c99 -Iinclude bench/days_of_lines.c build/release/libordivex.a \
   -o build/bench/days_of_lines
 if have valgrind; then
@@ -677,28 +676,64 @@ if have valgrind; then
   echo
 fi
 
-# The first python3 with NumPy and cftime: the PATH's, or the system's.
+# The arrays of the library, its compiled formats and its dates as numbers:
+# instructions a date of bench/days_of_arrays.c on the release build's
+# static library, each call less a run that makes the same arrays and calls
+# nothing.
+cc -O2 -std=c99 -Iinclude bench/days_of_arrays.c build/release/libordivex.a \
+  -o build/bench/days_of_arrays
+if have valgrind; then
+  arrays=build/bench/days_of_arrays
+  # per_date MODE FILE [FORMAT]: the instructions a date of MODE on FILE's 200,000 lines.
+  per_date() {
+    local base run
+    base=$(instructions "$arrays" none "$2")
+    run=$(instructions "$arrays" "$@")
+    per_line "$run" "$base" 200000
+  }
+  echo "libordivex, instructions a date (valgrind --tool=callgrind, env -i; bench/days_of_arrays.c"
+  echo "on 200,000 texts, less its run that makes them and calls nothing)"
+  r=$(per_date pairs "$data/modern-200000.txt")
+  row "ordivexDaysOfTexts, pairs, mm/dd/yyyy 1900..2100" "$r" "$(target "$r" "<=" 60)"
+  r=$(per_date arrow "$data/modern-200000.txt")
+  row "ordivexDaysOfArrow32, the same" "$r" "$(target "$r" "<=" 60)"
+  r=$(per_date pairs "$data/iso-200000.txt" %Y-%m-%d)
+  row "ordivexDaysOfTextsWith, pairs, ISO under %Y-%m-%d" "$r" "$(target "$r" "<=" 60)"
+  r=$(per_date arrow "$data/iso-200000.txt" %Y-%m-%d)
+  row "ordivexDaysOfArrow32With, the same" "$r" "$(target "$r" "<=" 60)"
+  i_text=$(per_date one "$data/modern-200000.txt")
+  i_with=$(per_date one "$data/iso-200000.txt" %Y-%m-%d)
+  i_as=$(per_date as "$data/iso-200000.txt" %Y-%m-%d)
+  row "ordivexDayOfText, a call a text, mm/dd/yyyy" "$i_text"
+  r=$(ratio "$i_with" "$i_text" %.2f)
+  row "ordivexDayOfTextWith, a call a text, ISO" "$i_with" "= $r x ordivexDayOfText $(target "$r" "<=" 1.2)"
+  row "ordivexDayOfTextAs, a call a text, ISO (compiles each time)" "$i_as"
+  r=$(per_date dates "$data/modern-200000.txt")
+  row "ordivexDaysOfDates, three arrays of int32_t" "$r" "$(target "$r" "<=" 15)"
+  echo
+fi
+
+# Python, on the release build's module: Debian's python3, which has NumPy
+# (and pandas and cftime where installed), or the PATH's where it has them.
 python=
-for candidate in "$(command -v python3 || true)" /usr/bin/python3; do
-  if [ -n "$candidate" ] && "$candidate" -c 'import numpy, cftime' 2>/dev/null; then
+for candidate in /usr/bin/python3 "$(command -v python3 || true)"; do
+  if [ -n "$candidate" ] && "$candidate" -c 'import numpy, pandas, cftime' 2>/dev/null; then
     python=$candidate
     break
   fi
 done
-if [ -n "$python" ]; then
-  # The README's days.py, as it is written there, imported as a module.
-  awk '/^```python$/ { on = 1; next } /^```$/ { on = 0 } on' README.md >"$tmp/days.py"
-  echo "Python, 1,000,000 dates of the years 1601..4095 to their days (time.perf_counter"
-  echo "in one process, the file read once beforehand; medians of $(count $((5 * rounds)) run)"
-  echo "of days_of_lines, of $(count $((rounds < 3 ? rounds : 3)) run) of the others)"
-  LD_LIBRARY_PATH=build/release ORDIVEX_DAYS_DIR=$tmp "$python" - "$peers" "$rounds" <<'PYTHON' |
-import os, statistics, sys, time
-import cftime, numpy as np
-sys.path.insert(0, os.environ["ORDIVEX_DAYS_DIR"])
-import days
+module_dir=build/release/python
+if [ -n "$python" ] && compgen -G "$module_dir/ordivex.*.so" >/dev/null; then
+  echo "Python, the module ordivex (time.perf_counter in one process, the data made beforehand;"
+  echo "medians of $(count $((5 * rounds)) run) of the module's calls, of $(count $((rounds < 3 ? rounds : 3)) run) of the others)"
+  PYTHONPATH=$module_dir "$python" - "$peers" "$mixed" "$rounds" <<'PYTHON' |
+import statistics, sys, time
+import cftime, numpy as np, pandas as pd
+import ordivex
 
-data = open(sys.argv[1], "rb").read()
-rounds = int(sys.argv[2])
+peers = open(sys.argv[1], "rb").read()
+mixed = open(sys.argv[2], "rb").read()
+rounds = int(sys.argv[3])
 
 def median_time(function, runs):
     times = []
@@ -708,28 +743,55 @@ def median_time(function, runs):
         times.append(time.perf_counter() - start)
     return statistics.median(times), result
 
+few = min(rounds, 3)
+# A million ISO dates of 1901..2099, whose days the Julian and the
+# Gregorian calendars agree on (both have 2000 a leap year, and 1900 and
+# 2100 lie outside), within pandas' timestamps.
+rng = np.random.default_rng(2026)
+years = rng.integers(1901, 2100, 1_000_000).astype(np.int32)
+months = rng.integers(1, 13, 1_000_000).astype(np.int32)
+days = rng.integers(1, 29, 1_000_000).astype(np.int32)
+series = pd.Series([f"{y:04d}-{m:02d}-{d:02d}" for y, m, d in zip(years, months, days)])
+ours, answers = median_time(lambda: ordivex.days(series, format="%Y-%m-%d"), 5 * rounds)
+theirs, pandas_answers = median_time(
+    lambda: pd.to_datetime(series, format="%Y-%m-%d").dt.dayofyear, few)
+def from_strings():
+    fields = [[int(f) for f in text.split("-")] for text in series]
+    return np.array([cftime.DatetimeJulian(y, m, d).dayofyr for y, m, d in fields], dtype=np.uint16)
+julian, julian_answers = median_time(from_strings, few)
+same = "the same days" if (np.array_equal(answers.to_numpy(dtype=np.uint16), pandas_answers.to_numpy())
+                           and np.array_equal(answers.to_numpy(dtype=np.uint16), julian_answers)) else "OTHER DAYS"
+numbers, _ = median_time(lambda: ordivex.days_of_dates(years, months, days), 5 * rounds)
+lines, line_answers = median_time(lambda: ordivex.days_of_lines(mixed), 5 * rounds)
+peer_lines, peer_answers = median_time(lambda: ordivex.days_of_lines(peers), 5 * rounds)
 def split():
-    return [[int(field) for field in line.split("/")] for line in data.decode().splitlines()]
-
-def julian(fields):
-    return np.array([cftime.DatetimeJulian(y, m, d).dayofyr for m, d, y in fields], dtype=np.uint16)
-
-ours, answers = median_time(lambda: days.days_of_lines(data), 5 * rounds)
-cut, fields = median_time(split, min(rounds, 3))
-theirs, julian_answers = median_time(lambda: julian(fields), min(rounds, 3))
-same = "the same days" if np.array_equal(answers, julian_answers) else "OTHER DAYS"
-print(ours, cut, theirs, same)
+    return [[int(field) for field in line.split("/")] for line in peers.decode().splitlines()]
+cut, fields = median_time(split, few)
+peer_julian, peer_julian_answers = median_time(
+    lambda: np.array([cftime.DatetimeJulian(y, m, d).dayofyr for m, d, y in fields], dtype=np.uint16), few)
+peer_same = "the same days" if np.array_equal(peer_answers, peer_julian_answers) else "OTHER DAYS"
+print(ours, theirs, julian, same, numbers, lines, len(line_answers), peer_lines, cut, peer_julian, peer_same)
 PYTHON
   {
-    read -r t_ours t_cut t_theirs same
-    row "days.days_of_lines (README: ctypes, NumPy)" "$(duration "$t_ours")"
+    read -r t_ours t_pandas t_julian same t_numbers t_lines n_lines t_peers t_cut t_theirs peer_same
+    ns() { awk -v t="$1" -v n="$2" 'BEGIN { if (t + 0 > 0) printf "%.1f", t * 1e9 / n; else printf "n/a" }'; }
+    r=$(ns "$t_ours" 1000000)
+    row "ordivex.days(Series of 1,000,000 ISO texts), ns a date" "$r" "($(duration "$t_ours")) $(target "$r" "<=" 25)"
+    r=$(ratio "$t_pandas" "$t_ours" %.1f)
+    row "pd.to_datetime(...).dt.dayofyear / ordivex.days" "$r" "($(duration "$t_pandas"); $same) $(target "$r" ">=" 8)"
+    r=$(ratio "$t_julian" "$t_ours" %.0f)
+    row "cftime.DatetimeJulian from the texts / ordivex.days" "$r" "($(duration "$t_julian")) $(target "$r" ">=" 100)"
+    r=$(ns "$t_numbers" 1000000)
+    row "ordivex.days_of_dates, 1,000,000 dates, ns a date" "$r" "($(duration "$t_numbers")) $(target "$r" "<=" 10)"
+    r=$(ns "$t_lines" "$n_lines")
+    row "ordivex.days_of_lines, $n_lines mixed lines, ns a line" "$r" "($(duration "$t_lines")) $(target "$r" "<=" 3.5)"
+    row "ordivex.days_of_lines, 1,000,000 dates of 1601..4095" "$(duration "$t_peers")"
     row "splitting the text into [m, d, y] of ints" "$(duration "$t_cut")"
-    row "cftime.DatetimeJulian(y, m, d).dayofyr on those" "$(duration "$t_theirs")" "($same)"
-    r=$(ratio "$t_theirs" "$t_ours" %.0f)
+    row "cftime.DatetimeJulian(y, m, d).dayofyr on those" "$(duration "$t_theirs")" "($peer_same)"
+    r=$(ratio "$t_theirs" "$t_peers" %.0f)
     row "cftime after splitting / days_of_lines" "$r" "$(target "$r" ">=" 100)"
-    row "splitting and cftime / days_of_lines" "$(ratio "$(awk -v a="$t_cut" -v b="$t_theirs" 'BEGIN { print a + b }')" "$t_ours" %.0f)"
   }
 else
-  echo "no python3 with NumPy and cftime (Debian packages python3-numpy, python3-cftime):"
-  echo "no Python figures"
+  echo "no python3 with NumPy, pandas and cftime (Debian packages python3-numpy, python3-pandas,"
+  echo "python3-cftime), or no module in $module_dir: no Python figures"
 fi

@@ -90,6 +90,12 @@ static int isMissing(PyObject *item) {
 static int textOf(PyObject *item, ordivexText *text, Py_ssize_t at) {
   text->bytes = NULL;
   text->size = 0;
+  if (PyUnicode_Check(item) && PyUnicode_IS_ASCII(item)) {
+    /* ASCII, as dates are: its bytes are its UTF-8, where they lie. */
+    text->bytes = (const char *)PyUnicode_1BYTE_DATA(item);
+    text->size = (size_t)PyUnicode_GET_LENGTH(item);
+    return 1;
+  }
   if (PyUnicode_Check(item)) {
     Py_ssize_t size = 0;
     const char *bytes = PyUnicode_AsUTF8AndSize(item, &size);
