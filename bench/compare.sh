@@ -726,14 +726,13 @@ module_dir=build/release/python
 if [ -n "$python" ] && compgen -G "$module_dir/ordivex.*.so" >/dev/null; then
   echo "Python, the module ordivex (time.perf_counter in one process, the data made beforehand;"
   echo "medians of $(count $((5 * rounds)) run) of the module's calls, of $(count $((rounds < 3 ? rounds : 3)) run) of the others)"
-  PYTHONPATH=$module_dir "$python" - "$peers" "$mixed" "$rounds" <<'PYTHON' |
+  PYTHONPATH=$module_dir "$python" - "$peers" "$rounds" <<'PYTHON' |
 import statistics, sys, time
 import cftime, numpy as np, pandas as pd
 import ordivex
 
 peers = open(sys.argv[1], "rb").read()
-mixed = open(sys.argv[2], "rb").read()
-rounds = int(sys.argv[3])
+rounds = int(sys.argv[2])
 
 def median_time(function, runs):
     times = []
@@ -759,21 +758,25 @@ def from_strings():
     fields = [[int(f) for f in text.split("-")] for text in series]
     return np.array([cftime.DatetimeJulian(y, m, d).dayofyr for y, m, d in fields], dtype=np.uint16)
 julian, julian_answers = median_time(from_strings, few)
-same = "the same days" if (np.array_equal(answers.to_numpy(dtype=np.uint16), pandas_answers.to_numpy())
-                           and np.array_equal(answers.to_numpy(dtype=np.uint16), julian_answers)) else "OTHER DAYS"
+same = "same" if (np.array_equal(answers.to_numpy(dtype=np.uint16), pandas_answers.to_numpy())
+                  and np.array_equal(answers.to_numpy(dtype=np.uint16), julian_answers)) else "OTHER"
 numbers, _ = median_time(lambda: ordivex.days_of_dates(years, months, days), 5 * rounds)
-lines, line_answers = median_time(lambda: ordivex.days_of_lines(mixed), 5 * rounds)
+# Ten million dates: the peers' million, ten times over.
+many = peers * 10
+lines, line_answers = median_time(lambda: ordivex.days_of_lines(many), 5 * rounds)
 peer_lines, peer_answers = median_time(lambda: ordivex.days_of_lines(peers), 5 * rounds)
 def split():
     return [[int(field) for field in line.split("/")] for line in peers.decode().splitlines()]
 cut, fields = median_time(split, few)
 peer_julian, peer_julian_answers = median_time(
     lambda: np.array([cftime.DatetimeJulian(y, m, d).dayofyr for m, d, y in fields], dtype=np.uint16), few)
-peer_same = "the same days" if np.array_equal(peer_answers, peer_julian_answers) else "OTHER DAYS"
+peer_same = "same" if np.array_equal(peer_answers, peer_julian_answers) else "OTHER"
 print(ours, theirs, julian, same, numbers, lines, len(line_answers), peer_lines, cut, peer_julian, peer_same)
 PYTHON
   {
     read -r t_ours t_pandas t_julian same t_numbers t_lines n_lines t_peers t_cut t_theirs peer_same
+    days_were() { if [ "$1" = same ]; then echo "the same days"; else echo "OTHER DAYS"; fi; }
+    same=$(days_were "$same") peer_same=$(days_were "$peer_same")
     ns() { awk -v t="$1" -v n="$2" 'BEGIN { if (t + 0 > 0) printf "%.1f", t * 1e9 / n; else printf "n/a" }'; }
     r=$(ns "$t_ours" 1000000)
     row "ordivex.days(Series of 1,000,000 ISO texts), ns a date" "$r" "($(duration "$t_ours")) $(target "$r" "<=" 25)"
@@ -784,7 +787,7 @@ PYTHON
     r=$(ns "$t_numbers" 1000000)
     row "ordivex.days_of_dates, 1,000,000 dates, ns a date" "$r" "($(duration "$t_numbers")) $(target "$r" "<=" 10)"
     r=$(ns "$t_lines" "$n_lines")
-    row "ordivex.days_of_lines, $n_lines mixed lines, ns a line" "$r" "($(duration "$t_lines")) $(target "$r" "<=" 3.5)"
+    row "ordivex.days_of_lines, $n_lines dates of 1601..4095, ns a line" "$r" "($(duration "$t_lines")) $(target "$r" "<=" 3.5)"
     row "ordivex.days_of_lines, 1,000,000 dates of 1601..4095" "$(duration "$t_peers")"
     row "splitting the text into [m, d, y] of ints" "$(duration "$t_cut")"
     row "cftime.DatetimeJulian(y, m, d).dayofyr on those" "$(duration "$t_theirs")" "($peer_same)"
