@@ -245,6 +245,19 @@ inline const char* findFirstOf(const char* from, const char* end, char a, char b
   return from;
 }
 
+// The bits set in `bits`, counted in a few steps of arithmetic: the
+// standard popcount is a call into the compiler's runtime where the
+// processor has no instruction for it (x86-64 before POPCNT), and the
+// library loads nothing but the C library. 0b1011 -> 3
+constexpr std::size_t bitsSet(std::uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555;
+  bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+  bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0f;
+  return static_cast<std::size_t>((bits * 0x0101010101010101) >> 56);
+}
+static_assert(bitsSet(0) == 0 && bitsSet(0b1011) == 3 && bitsSet(~std::uint64_t{0}) == 64 &&
+              bitsSet(std::uint64_t{1} << 63 | 1) == 2);
+
 // How many bytes of [from, end) are `byte`: four blocks a step, then byte
 // by byte. ("a\nb\n", '\n') -> 2
 template <typename Isa = Simd>
@@ -254,7 +267,7 @@ inline std::size_t countOf(const char* from, const char* end, char byte) {
     const auto at = [from, byte](std::size_t block) {
       return Isa::equal(Isa::load(from + block * blockSize), byte);
     };
-    count += static_cast<std::size_t>(std::popcount(Isa::toMask64(at(0), at(1), at(2), at(3))));
+    count += bitsSet(Isa::toMask64(at(0), at(1), at(2), at(3)));
   }
   for (; from != end; ++from) count += *from == byte;
   return count;
