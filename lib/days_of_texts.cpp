@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "compiled_format.h"
 #include "date_text_readings.h"
@@ -38,20 +39,25 @@ std::size_t daysOfPairs(const ordivexText* texts, std::size_t count, std::uint16
 template <typename Offset, typename Judge>
 std::size_t daysOfArrowTexts(const char* data, const Offset* offsets, std::size_t count,
                              std::uint16_t* days, const Judge& judge) {
-  const Offset end = offsets[count];
+  // Compared unsigned, an offset below 0 is above every end: a text runs
+  // upward from 0 to at most the end where from <= to <= end so.
+  using Unsigned = std::make_unsigned_t<Offset>;
+  const Offset last = offsets[count];
+  const Unsigned end = last >= 0 ? static_cast<Unsigned>(last) : 0;
   // Texts that start this far before the end are read where they lie.
-  constexpr auto window = static_cast<Offset>(windowSize);
-  const Offset inPlaceBefore = end >= window ? end - window : -1;
+  constexpr auto window = static_cast<Unsigned>(windowSize);
+  const bool inPlace = end >= window;
+  const Unsigned inPlaceBefore = inPlace ? static_cast<Unsigned>(end - window) : 0;
   std::size_t dates = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const Offset from = offsets[i];
-    const Offset to = offsets[i + 1];
+    const auto from = static_cast<Unsigned>(offsets[i]);
+    const auto to = static_cast<Unsigned>(offsets[i + 1]);
     std::int32_t day = 0;  // [0, 366]
-    if (from >= 0 && from <= to && to <= end) {
+    if (from <= to && to <= end) {
       const char* const text = data + from;
       const auto size = static_cast<std::size_t>(to - from);
-      day = from <= inPlaceBefore ? dayOfTextInPlace(text, size, judge)
-                                  : dayOfCopiedText(text, size, judge);
+      day = inPlace && from <= inPlaceBefore ? dayOfTextInPlace(text, size, judge)
+                                             : dayOfCopiedText(text, size, judge);
     }
     days[i] = static_cast<std::uint16_t>(day);
     dates += day != 0;

@@ -508,6 +508,37 @@ TEST(Library, ArraysOfTextsGiveWhatTheTextsGive) {
   }
 }
 
+// A text at every distance from the end of the bytes, from past a window's
+// width to within it, the bytes ending before a page that cannot be read:
+// one byte read past the end stops the test.
+TEST(Library, ArrowTextsNearTheEndAreReadWithinTheBytes) {
+  ordivexFormat iso;
+  ASSERT_EQ(ordivexFormatCompile("%Y-%m-%d", &iso), 0);
+  constexpr std::size_t size = 64;
+  for (std::size_t at = 0; at + 8 <= size; ++at) {
+    for (const bool us : {true, false}) {
+      // Not of the commonest shape, so that the whole window is read.
+      const std::string date = us ? "03/01/-1" : "2000-3-1";
+      const std::string joined = std::string(at, 'x') + date + std::string(size - at - 8, 'x');
+      const GuardedBytes guarded(joined);
+      const auto ends = {std::size_t{0}, at, at + 8, size};
+      std::vector<std::int32_t> offsets32(ends.begin(), ends.end());
+      std::vector<std::int64_t> offsets64(ends.begin(), ends.end());
+      std::uint16_t days[3] = {7, 7, 7};
+      if (us) {
+        EXPECT_EQ(ordivexDaysOfArrow32(guarded.data(), offsets32.data(), 3, days), 1u) << at;
+        EXPECT_EQ(days[1], 61) << at;
+        EXPECT_EQ(ordivexDaysOfArrow64(guarded.data(), offsets64.data(), 3, days), 1u) << at;
+      } else {
+        EXPECT_EQ(ordivexDaysOfArrow32With(guarded.data(), offsets32.data(), 3, &iso, days), 1u);
+        EXPECT_EQ(days[1], 61) << at;
+        EXPECT_EQ(ordivexDaysOfArrow64With(guarded.data(), offsets64.data(), 3, &iso, days), 1u);
+      }
+      EXPECT_EQ(days[1], 61) << at;
+    }
+  }
+}
+
 // Arrow offsets that do not run upward within the bytes make no text, and
 // nothing is read for them; null arrays hold nothing; a format that is none
 // writes nothing.
