@@ -128,30 +128,38 @@ static size_t daysOfTexts(const ordivexText *texts, size_t count, const Format *
                        : ordivexDaysOfTexts(texts, count, days);
 }
 
-/* The days of `count` Python objects into `days`. Each text is held while
- * the GIL is released, so that no other thread can free its bytes. 0, or
- * -1 with an exception set. */
+/* The days of `count` Python objects into `days`. Each is held, in an
+ * array of its own, while the GIL is released, so that no other thread can
+ * free its bytes by changing the list or array it came from. 0, or -1 with
+ * an exception set. */
 static int daysOfObjects(PyObject *const *items, Py_ssize_t count, const Format *format,
                          uint16_t *days) {
-  ordivexText *texts = PyMem_RawMalloc(sizeof(ordivexText) * (size_t)(count > 0 ? count : 1));
-  if (texts == NULL) {
+  const size_t room = (size_t)(count > 0 ? count : 1);
+  ordivexText *texts = PyMem_RawMalloc(sizeof(ordivexText) * room);
+  PyObject **held = PyMem_RawMalloc(sizeof(PyObject *) * room);
+  if (texts == NULL || held == NULL) {
+    PyMem_RawFree(texts);
+    PyMem_RawFree(held);
     PyErr_NoMemory();
     return -1;
   }
-  Py_ssize_t held = 0;
+  Py_ssize_t holding = 0;
   int status = 0;
-  for (; held < count; ++held) {
-    if (textOf(items[held], &texts[held], held) < 0) {
+  for (; holding < count; ++holding) {
+    PyObject *item = items[holding];
+    if (textOf(item, &texts[holding], holding) < 0) {
       status = -1;
       break;
     }
-    Py_INCREF(items[held]);
+    Py_INCREF(item);
+    held[holding] = item;
   }
   if (status == 0) {
     Py_BEGIN_ALLOW_THREADS daysOfTexts(texts, (size_t)count, format, days);
     Py_END_ALLOW_THREADS
   }
-  for (Py_ssize_t i = 0; i < held; ++i) Py_DECREF(items[i]);
+  for (Py_ssize_t i = 0; i < holding; ++i) Py_DECREF(held[i]);
+  PyMem_RawFree(held);
   PyMem_RawFree(texts);
   return status;
 }
