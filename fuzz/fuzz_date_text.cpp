@@ -1,6 +1,8 @@
 // libFuzzer target: any argument text goes through the program's own path
 // (dayOfText: the length check, isADate, dayOfDateText), and through the batch
-// filter's one-pass reading of short texts, and is judged again by a reference
+// filter's one-pass reading of short texts, and through the library's calls of
+// one text and of arrays of texts (each text in an allocation of its own size,
+// so that a read past it stops the run), and is judged again by a reference
 // written another way: the text read character by character, the year
 // compared by its count of significant digits instead of converted, and the
 // day counted one by one from January 1. Any disagreement traps.
@@ -10,11 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "date_text.h"
 #include "lines_in_windows.h"
+#include "ordivex/ordivex.h"
 
 namespace {
 
@@ -105,6 +109,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fast.day = dayOfLineText(text);
   fast.accepted = fast.day != 0;
   if (fast.day != program.day) fail(text, "the one-pass reading differs", fast, program);
+
+  // The library's calls of one text and of arrays give the same day.
+  const std::unique_ptr<char[]> own(new char[size + (size == 0)]);
+  if (size != 0) std::memcpy(own.get(), data, size);
+  Verdict library;
+  library.day = ordivexDayOfText(own.get(), size);
+  if (library.day != program.day) fail(text, "ordivexDayOfText differs", library, program);
+  const ordivexText pair{own.get(), size};
+  std::uint16_t day = 9999;
+  ordivexDaysOfTexts(&pair, 1, &day);
+  library.day = day;
+  if (library.day != program.day) fail(text, "ordivexDaysOfTexts differs", library, program);
+  const std::int64_t offsets[] = {0, static_cast<std::int64_t>(size)};
+  day = 9999;
+  ordivexDaysOfArrow64(own.get(), offsets, 1, &day);
+  library.day = day;
+  if (library.day != program.day) fail(text, "ordivexDaysOfArrow64 differs", library, program);
 
   if (program.accepted != expected.accepted) fail(text, "accept/reject differs", program, expected);
   if (!program.accepted) return 0;
