@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common_text.h"
+#include "compiled_format.h"
 #include "date_format.h"
 #include "format_readings.h"
 #include "lines_in_windows.h"
@@ -94,5 +95,15 @@ extern "C" std::size_t ordivexDaysOfLinesAs(const char* bytes, std::size_t size,
   if (compileFormat(text, format).fault != FormatFault::none) return ORDIVEX_NO_FORMAT_LINES;
   if (bytes == nullptr) return 0;
   const FormatReading reading = formatReadingOf(&format);
+  return daysOfLines(bytes, bytes + size, DaysOut{days, room}, FormatJudge<GivenFormat>{&reading});
+}
+
+extern "C" std::size_t ordivexDaysOfLinesWith(const char* bytes, std::size_t size,
+                                              const ordivexFormat* value, std::uint16_t* days,
+                                              std::size_t room) {
+  const CompiledFormat* const compiled = formatIn(value);
+  if (compiled == nullptr) return ORDIVEX_NO_FORMAT_LINES;
+  if (bytes == nullptr) return 0;
+  const FormatReading reading = readingOf(*compiled);
   return daysOfLines(bytes, bytes + size, DaysOut{days, room}, FormatJudge<GivenFormat>{&reading});
 }

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "compiled_format.h"
 #include "date_format.h"
 #include "date_text.h"
 #include "escape.h"
+#include "lines_in_windows.h"
 #include "output.h"
 #include "reason.h"
 #include "version.h"
@@ -33,9 +35,21 @@ std::string_view formatOf(const char* text) {
   return text != nullptr ? std::string_view(text) : std::string_view();
 }
 
-// A text of a size as a view; a null text is an empty one.
+// A text of a size as a view; a null text is an empty one, whose bytes
+// are still somewhere, so that no reading of it hands a null pointer on.
 std::string_view viewOf(const char* text, std::size_t size) {
-  return text != nullptr ? std::string_view(text, size) : std::string_view();
+  return text != nullptr ? std::string_view(text, size) : std::string_view("", 0);
+}
+
+// The compiled format that a null value, or one never compiled, stands
+// for: the empty format, which is none.
+const CompiledFormat& emptyFormat() {
+  static constexpr CompiledFormat none = [] {
+    CompiledFormat format;
+    format.check = {FormatFault::noYear, 0};
+    return format;
+  }();
+  return none;
 }
 
 }  // namespace
@@ -76,6 +90,61 @@ extern "C" std::size_t ordivexReasonAs(const char* text, std::size_t size, const
     const std::string_view shownFormat(
         shown, static_cast<std::size_t>(putShownFormat(shown, formatView) - shown));
     end = putReasonAs(reason, view, format, shownFormat);
+  }
+  return writeAsSnprintf({reason, static_cast<std::size_t>(end - reason)}, out, room);
+}
+
+extern "C" int ordivexFormatCompile(const char* formatText, ordivexFormat* out) {
+  CompiledFormat compiled;
+  compiled.mark = CompiledFormat::compiledMark;
+  const std::string_view text = formatOf(formatText);
+  compiled.check = compileFormat(text, compiled.format);
+  if (compiled.check.fault != FormatFault::none) {
+    // What the reason shows of the format: the directive at fault.
+    const std::size_t from = std::min(compiled.check.at, text.size());
+    compiled.faultTextSize =
+        static_cast<std::uint8_t>(std::min<std::size_t>(text.size() - from, 2));
+    if (compiled.faultTextSize != 0)
+      std::memcpy(compiled.faultText.data(), text.data() + from, compiled.faultTextSize);
+    compiled.format = DateFormat{};
+  } else {
+    const CommonLayout common = commonLayoutOf(compiled.format);
+    std::memcpy(compiled.commonBytes.data(), &common, sizeof common);
+    compiled.fields = threeFieldsOf(compiled.format);
+    compiled.shownSize = static_cast<std::size_t>(putShownFormat(compiled.shown.data(), text) -
+                                                  compiled.shown.data());
+  }
+  if (out != nullptr) {
+    std::memset(out, 0, sizeof *out);
+    new (out->opaque) CompiledFormat(compiled);
+  }
+  return compiled.check.fault == FormatFault::none ? 0 : ORDIVEX_NO_FORMAT;
+}
+
+extern "C" int ordivexDayOfTextWith(const char* text, std::size_t size,
+                                    const ordivexFormat* value) {
+  const CompiledFormat* const compiled = formatIn(value);
+  if (compiled == nullptr) return ORDIVEX_NO_FORMAT;
+  const FormatReading reading = readingOf(*compiled);
+  return dayOfLineText(viewOf(text, size), FormatJudge<GivenFormat>{&reading});
+}
+
+extern "C" std::size_t ordivexReasonWith(const char* text, std::size_t size,
+                                         const ordivexFormat* value, char* out, std::size_t room) {
+  const CompiledFormat* compiled = compiledOf(value);
+  if (compiled == nullptr || compiled->mark != CompiledFormat::compiledMark ||
+      (!compiled->isAFormat() && compiled->check.fault == FormatFault::none)) {
+    compiled = &emptyFormat();
+  }
+  const std::string_view view = viewOf(text, size);
+  char reason[longestReasonAs + longestFormatFault];
+  char* end = reason;
+  if (!compiled->isAFormat()) {
+    const std::string_view fault(compiled->faultText.data(),
+                                 std::min<std::size_t>(compiled->faultTextSize, 2));
+    end = putFormatFault(put(reason, "not a format: "), fault, {compiled->check.fault, 0});
+  } else if (dayOfTextAs(view, compiled->format) == 0) {
+    end = putReasonAs(reason, view, compiled->format, compiled->shownFormat());
   }
   return writeAsSnprintf({reason, static_cast<std::size_t>(end - reason)}, out, room);
 }

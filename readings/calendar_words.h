@@ -54,8 +54,9 @@ static_assert(monthOfYear(3, true).daysBefore == 60 && monthOfYear(2, false).len
 // (month 13, 1) -> 0
 [[gnu::always_inline]] constexpr std::int32_t dayWithinMonth(const MonthOfYear& month,
                                                              std::int32_t day) {
+  // Subtracted unsigned: any day at all, INT32_MIN too, is judged.
   const bool inMonth =
-      static_cast<std::uint32_t>(day - 1) < static_cast<std::uint32_t>(month.length);
+      static_cast<std::uint32_t>(day) - 1u < static_cast<std::uint32_t>(month.length);
   return inMonth ? month.daysBefore + day : 0;  // [0, 366]
 }
 static_assert(dayWithinMonth(monthOfYear(3, true), 1) == 61 &&

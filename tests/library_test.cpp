@@ -80,6 +80,132 @@ TEST(Library, JudgesATextUnderAFormat) {
   EXPECT_EQ(ordivexDayOfTextAs("24-119999", 9, "%d-%m1%Y"), -1);
 }
 
+// A compiled format: the same answers and reasons as the format's text
+// gives the ...As calls, in a copy of it too, and a format that is none,
+// or a value never compiled, answers as a format that is none.
+TEST(Library, CompiledFormatsAnswerAsTheirText) {
+  const char* const formats[] = {"%Y-%m-%d", "%m/%d/%Y",  "%d.%m.%Y",  "%Y%m%d",
+                                 "%d %b %Y", "%B %d, %Y", "[%Y|%m|%d]"};
+  const char* const texts[] = {
+      "2023-03-07",        "2000-02-29", "2001-02-29",  "-1-12-31",   "0-01-01",
+      "3/7/2023",          "03/07/2023", "12/31/-1",    "07.03.2023", "29.02.1900",
+      "20230307",          "2023037",    "7 Mar 2023",  "07 mar -5",  "March 7, 2023",
+      "May 31, 999999999", "[2023|3|7]", "[2023|3|7]x", "",           "2023-03-07\n",
+      "1000000000-01-01",  "2023-3-7"};
+  for (const char* format : formats) {
+    ordivexFormat compiled;
+    ASSERT_EQ(ordivexFormatCompile(format, &compiled), 0) << format;
+    const ordivexFormat copy = compiled;
+    for (const char* text : texts) {
+      const std::size_t size = std::strlen(text);
+      const int day = ordivexDayOfTextAs(text, size, format);
+      EXPECT_EQ(ordivexDayOfTextWith(text, size, &compiled), day) << format << " " << text;
+      EXPECT_EQ(ordivexDayOfTextWith(text, size, &copy), day) << format << " " << text;
+      char as[256], with[256];
+      const std::size_t asSize = ordivexReasonAs(text, size, format, as, sizeof as);
+      EXPECT_EQ(ordivexReasonWith(text, size, &copy, with, sizeof with), asSize) << text;
+      EXPECT_STREQ(with, as) << format << " " << text;
+    }
+  }
+  ordivexFormat iso;
+  ASSERT_EQ(ordivexFormatCompile("%Y-%m-%d", &iso), 0);
+  EXPECT_EQ(ordivexDayOfTextWith("2023-03-07", 10, &iso), 66);
+  EXPECT_EQ(ordivexDayOfTextWith("2000-12-31", 10, &iso), 366);
+  EXPECT_EQ(ordivexDayOfTextWith(nullptr, 4, &iso), 0);
+  EXPECT_EQ(ordivexFormatCompile("%Y-%m-%d", nullptr), 0);
+
+  // Formats that are none: each call says so, and the reason tells why, as
+  // ordivexReasonAs tells it, whatever was in the value before.
+  for (const char* format : {"%d.%m.%y", "%m/%d", "%Y-%m-%d %m", "%d\n%m\n%Y", "%q%Y", "%",
+                             static_cast<const char*>(nullptr)}) {
+    ordivexFormat none = iso;
+    EXPECT_EQ(ordivexFormatCompile(format, &none), ORDIVEX_NO_FORMAT) << format;
+    EXPECT_EQ(ordivexFormatCompile(format, nullptr), ORDIVEX_NO_FORMAT) << format;
+    EXPECT_EQ(ordivexDayOfTextWith("2023-03-07", 10, &none), ORDIVEX_NO_FORMAT) << format;
+    std::uint16_t days[2] = {7, 7};
+    EXPECT_EQ(ordivexDaysOfLinesWith("2023-03-07\n", 11, &none, days, 2), ORDIVEX_NO_FORMAT_LINES);
+    EXPECT_EQ(days[0], 7);
+    char as[256], with[256];
+    const std::size_t asSize = ordivexReasonAs("2023-03-07", 10, format, as, sizeof as);
+    EXPECT_EQ(ordivexReasonWith("2023-03-07", 10, &none, with, sizeof with), asSize);
+    EXPECT_STREQ(with, as);
+  }
+  char out[128];
+  ordivexFormat zeros = {};
+  for (const ordivexFormat* none :
+       {static_cast<const ordivexFormat*>(nullptr), static_cast<const ordivexFormat*>(&zeros)}) {
+    EXPECT_EQ(ordivexDayOfTextWith("2023-03-07", 10, none), ORDIVEX_NO_FORMAT);
+    EXPECT_EQ(ordivexDaysOfLinesWith("2023-03-07\n", 11, none, nullptr, 0),
+              ORDIVEX_NO_FORMAT_LINES);
+    ordivexReasonWith("2023-03-07", 10, none, out, sizeof out);
+    EXPECT_STREQ(out, "not a format: no %Y");
+  }
+  ordivexFormat twice;
+  ordivexFormatCompile("%Y-%m-%d %m", &twice);
+  ordivexReasonWith("x", 1, &twice, out, sizeof out);
+  EXPECT_STREQ(out, "not a format: %m names the month a second time");
+  // A reason under a long format shows its first bytes.
+  ordivexFormat longFormat;
+  const std::string longText = "%Y-%m-%d" + std::string(100, 'x');
+  ASSERT_EQ(ordivexFormatCompile(longText.c_str(), &longFormat), 0);
+  char as[512], with[512];
+  ordivexReasonAs("2023", 4, longText.c_str(), as, sizeof as);
+  ordivexReasonWith("2023", 4, &longFormat, with, sizeof with);
+  EXPECT_STREQ(with, as);
+}
+
+// Dates as numbers: the bounds of the calendar, no year 0, the leap years
+// on both sides of it, and any int at all in each place.
+TEST(Library, DayOfDateJudgesNumbers) {
+  struct Case {
+    std::int32_t year, month, day;
+    int expected;
+  };
+  const Case cases[] = {
+      {2000, 3, 1, 61},
+      {2001, 3, 1, 60},
+      {1900, 2, 29, 60},
+      {2001, 2, 29, 0},
+      {2000, 12, 31, 366},
+      {1999, 12, 31, 365},
+      {-1, 12, 31, 366},
+      {-1, 2, 29, 60},
+      {-5, 2, 29, 60},
+      {-4, 2, 29, 0},
+      {-2, 12, 31, 365},
+      {4, 2, 29, 60},
+      {1, 1, 1, 1},
+      {0, 1, 1, 0},
+      {0, 2, 29, 0},
+      {999999999, 12, 31, 365},
+      {1000000000, 1, 1, 0},
+      {-999999999, 1, 1, 1},
+      {-999999999, 12, 31, 365},
+      {-999999997, 12, 31, 366},
+      {-1000000000, 1, 1, 0},
+      {2000, 0, 1, 0},
+      {2000, 13, 1, 0},
+      {2000, 4, 31, 0},
+      {2000, 4, 30, 121},
+      {2000, 1, 0, 0},
+      {2000, 1, 32, 0},
+      {2000, -1, 1, 0},
+      {2000, 1, -1, 0},
+      {INT32_MAX, 1, 1, 0},
+      {INT32_MIN, 1, 1, 0},
+      {2000, INT32_MIN, 1, 0},
+      {2000, INT32_MAX, 1, 0},
+      {2000, 1, INT32_MIN, 0},
+      {2000, 1, INT32_MAX, 0},
+      {2000, 2, 30, 0},
+      {1904, 2, 29, 60},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ordivexDayOfDate(c.year, c.month, c.day), c.expected)
+        << c.year << "-" << c.month << "-" << c.day;
+  }
+}
+
 // A null text is an empty one, whatever its size, in every call; a null
 // buffer of lines has none, unless the format is none.
 TEST(Library, TakesNullTextsAsEmptyOnes) {
@@ -134,6 +260,13 @@ std::vector<std::uint16_t> daysOfLines(const std::string& bytes, const char* for
           : ordivexDaysOfLinesAs(bytes.data(), size, format, days.data(), days.size());
   EXPECT_LE(lines, days.size());
   days.resize(lines);
+  if (format != nullptr) {  // and so does the format compiled
+    ordivexFormat compiled;
+    EXPECT_EQ(ordivexFormatCompile(format, &compiled), 0);
+    std::vector<std::uint16_t> with(bytes.size() + 1, 9999);
+    with.resize(ordivexDaysOfLinesWith(bytes.data(), size, &compiled, with.data(), with.size()));
+    EXPECT_EQ(with, days) << format;
+  }
   return days;
 }
 

@@ -77,6 +77,40 @@ size_t ordivexReasonAs(const char *text, size_t size, const char *format, char *
 size_t ordivexDaysOfLinesAs(const char *bytes, size_t size, const char *format, uint16_t *days,
                             size_t room);
 
+/* A format compiled once, to judge many texts under it: a value of fixed
+ * size that the caller keeps, where it likes (on the stack, in a struct, in
+ * an array), copies as bytes and throws away; it holds no pointer and owns
+ * nothing, so there is nothing to free. Its bytes are the library's own.
+ * A format compiled by this library serves only this library. */
+typedef struct ordivexFormat {
+  uint64_t opaque[160];
+} ordivexFormat;
+
+/* Compiles the NUL-terminated `format`, as ordivexDayOfTextAs takes it, into
+ * `*out`: returns 0, or ORDIVEX_NO_FORMAT where it is none (a null format is
+ * an empty one, which is none); `*out` is then a format that is none, under
+ * which every call below answers as the ...As calls do under that format
+ * (ordivexReasonWith tells why). A null `out` takes nothing, and the return
+ * still tells. An ordivexFormat that ordivexFormatCompile never wrote, all
+ * zeros for instance, is a format that is none.
+ * ordivexFormatCompile("%Y-%m-%d", &iso) -> 0; ("%d.%m.%y", &f) -> -1 */
+int ordivexFormatCompile(const char *format, ordivexFormat *out);
+
+/* The ...As calls under a compiled format: the same answers, without
+ * reading the format again. A null `format` is a format that is none.
+ * ordivexDayOfTextWith("2023-03-07", 10, &iso) -> 66 */
+int ordivexDayOfTextWith(const char *text, size_t size, const ordivexFormat *format);
+size_t ordivexReasonWith(const char *text, size_t size, const ordivexFormat *format, char *out,
+                         size_t room);
+size_t ordivexDaysOfLinesWith(const char *bytes, size_t size, const ordivexFormat *format,
+                              uint16_t *days, size_t room);
+
+/* The day of the year, 1 to 366, of the date of these numbers, by the
+ * calendar's rules and bounds (years -999999999 to 999999999, no year 0, -1
+ * a leap year); 0 where there is no such date.
+ * ordivexDayOfDate(2000, 3, 1) -> 61; (-1, 12, 31) -> 366; (0, 1, 1) -> 0 */
+int ordivexDayOfDate(int32_t year, int32_t month, int32_t day);
+
 /* The version of the library: "1.2.0" */
 const char *ordivexVersion(void);
 
