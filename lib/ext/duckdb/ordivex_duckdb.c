@@ -10,8 +10,10 @@
  *
  * A text that is no date, and a NULL, give NULL; a format that is none is
  * an error of the statement, in the library's words. DuckDB hands a
- * function a chunk of rows at once (up to 2048); a format is checked once a
- * chunk, and again only where it changes from a row to the next. */
+ * function a chunk of rows at once (up to 2048); a format is compiled once a
+ * chunk, and again only where it changes from a row to the next. (The bind
+ * callback that would compile it once a statement is not in the stable C
+ * API, v1.2.0.) */
 #define DUCKDB_EXTENSION_NAME ordivex
 #include "duckdb_extension.h"
 
@@ -29,20 +31,26 @@ static const char *bytesOf(const duckdb_string_t *string) {
              : string->value.pointer.ptr;
 }
 
-/* The format a chunk last saw, checked: its text, NUL-terminated, in room
- * that grows as longer ones come. */
+/* The format a chunk last saw: its text, NUL-terminated, in room that
+ * grows as longer ones come, to know it again, and the format compiled. */
 typedef struct {
   char *text;
   size_t size;
   size_t room;
-  bool checked;
+  bool compiled;
+  ordivexFormat format;
 } Format;
 
-/* Makes `format` the one of these bytes, checked; false, with the error of
+/* Makes `format` the one of these bytes, compiled; false, with the error of
  * the statement set, where it is none or memory lacks. */
 static bool takeFormat(duckdb_function_info info, Format *format, const char *bytes, size_t size) {
-  if (format->checked && format->size == size && memcmp(format->text, bytes, size) == 0) {
+  if (format->compiled && format->size == size && memcmp(format->text, bytes, size) == 0) {
     return true;
+  }
+  format->compiled = false;
+  if (memchr(bytes, 0, size) != NULL) {
+    duckdb_scalar_function_set_error(info, sqlFormatWithNul);
+    return false;
   }
   if (size + 1 > format->room) {
     char *room = realloc(format->text, size + 1);
@@ -56,14 +64,14 @@ static bool takeFormat(duckdb_function_info info, Format *format, const char *by
   memcpy(format->text, bytes, size);
   format->text[size] = '\0';
   format->size = size;
-  format->checked = memchr(bytes, 0, size) == NULL &&
-                    ordivexDayOfTextAs("", 0, format->text) != ORDIVEX_NO_FORMAT;
-  if (!format->checked) {
+  if (ordivexFormatCompile(format->text, &format->format) == ORDIVEX_NO_FORMAT) {
     char reason[sqlReasonRoom];
-    ordivexReasonAs("", 0, format->text, reason, sizeof reason);
+    ordivexReasonWith("", 0, &format->format, reason, sizeof reason);
     duckdb_scalar_function_set_error(info, reason);
+    return false;
   }
-  return format->checked;
+  format->compiled = true;
+  return true;
 }
 
 /* What a function answers for one row of text: a day, or a reason. */
@@ -89,7 +97,8 @@ static void answerTexts(duckdb_function_info info, duckdb_data_chunk input, duck
   duckdb_vector_ensure_validity_writable(output);
   uint64_t *validity = duckdb_vector_get_validity(output);
   int32_t *days = duckdb_vector_get_data(output);
-  Format format = {NULL, 0, 0, false};
+  static const Format noFormat;
+  Format format = noFormat;
   for (idx_t row = 0; row < rows; ++row) {
     if (!duckdb_validity_row_is_valid(textValidity, row) ||
         (withFormat && !duckdb_validity_row_is_valid(formatValidity, row))) {
@@ -103,8 +112,8 @@ static void answerTexts(duckdb_function_info info, duckdb_data_chunk input, duck
       break;
     }
     if (answer == answerDay) {
-      const int day =
-          withFormat ? ordivexDayOfTextAs(bytes, size, format.text) : ordivexDayOfText(bytes, size);
+      const int day = withFormat ? ordivexDayOfTextWith(bytes, size, &format.format)
+                                 : ordivexDayOfText(bytes, size);
       if (day > 0) {
         days[row] = day;
       } else {
@@ -113,9 +122,9 @@ static void answerTexts(duckdb_function_info info, duckdb_data_chunk input, duck
       continue;
     }
     char reason[sqlReasonRoom];
-    const size_t length = withFormat
-                              ? ordivexReasonAs(bytes, size, format.text, reason, sizeof reason)
-                              : ordivexReason(bytes, size, reason, sizeof reason);
+    const size_t length =
+        withFormat ? ordivexReasonWith(bytes, size, &format.format, reason, sizeof reason)
+                   : ordivexReason(bytes, size, reason, sizeof reason);
     if (length == 0) {
       duckdb_validity_set_row_invalid(validity, row);
     } else if (length < sizeof reason) {
@@ -127,7 +136,7 @@ static void answerTexts(duckdb_function_info info, duckdb_data_chunk input, duck
         break;
       }
       if (withFormat) {
-        ordivexReasonAs(bytes, size, format.text, whole, length + 1);
+        ordivexReasonWith(bytes, size, &format.format, whole, length + 1);
       } else {
         ordivexReason(bytes, size, whole, length + 1);
       }

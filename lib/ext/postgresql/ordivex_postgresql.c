@@ -8,9 +8,10 @@
  *   SELECT ordivex_day_of_date(1900, 2, 29);          -> 60
  *
  * A text that is no date gives NULL; a format that is none is an error of
- * the statement, in the library's words. Each format is checked once for a
- * call site (fn_extra, kept in the memory of the call site's FmgrInfo), and
- * again only where it changes from a row to the next. */
+ * the statement, in the library's words. A format is compiled once for a
+ * call site (kept as fn_extra, in the memory of the call site's FmgrInfo),
+ * and again only where it changes from a row to the next. A text holds no
+ * NUL in PostgreSQL. */
 #include "postgres.h"
 
 #include "fmgr.h"
@@ -20,34 +21,38 @@
 
 PG_MODULE_MAGIC;
 
-/* The format a call site last saw, checked: its text, NUL-terminated. */
+/* The format a call site last saw, compiled: its text, to know it again,
+ * and the compiled format. */
 typedef struct {
+  ordivexFormat compiled;
   size_t size;
   char text[FLEXIBLE_ARRAY_MEMBER];
 } Format;
 
-/* The format of argument 1 of this call, checked: the one kept for the call
- * site where it is the same text, else checked and kept. A format that is
+/* The compiled format of argument 1 of this call: the one kept for the call
+ * site where it is the same text, else compiled and kept. A format that is
  * none raises the error of the statement. */
-static const Format *formatOf(FunctionCallInfo fcinfo) {
+static const ordivexFormat *formatOf(FunctionCallInfo fcinfo) {
   const text *argument = PG_GETARG_TEXT_PP(1);
   const char *bytes = VARDATA_ANY(argument);
   const size_t size = VARSIZE_ANY_EXHDR(argument);
   Format *kept = (Format *)fcinfo->flinfo->fn_extra;
-  if (kept != NULL && kept->size == size && memcmp(kept->text, bytes, size) == 0) return kept;
+  if (kept != NULL && kept->size == size && memcmp(kept->text, bytes, size) == 0) {
+    return &kept->compiled;
+  }
   Format *format = MemoryContextAlloc(fcinfo->flinfo->fn_mcxt, offsetof(Format, text) + size + 1);
   format->size = size;
   memcpy(format->text, bytes, size);
   format->text[size] = '\0';
-  if (memchr(bytes, 0, size) != NULL ||
-      ordivexDayOfTextAs("", 0, format->text) == ORDIVEX_NO_FORMAT) {
+  if (ordivexFormatCompile(format->text, &format->compiled) == ORDIVEX_NO_FORMAT) {
     char reason[sqlReasonRoom];
-    ordivexReasonAs("", 0, format->text, reason, sizeof reason);
+    ordivexReasonWith("", 0, &format->compiled, reason, sizeof reason);
+    pfree(format);
     ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE), errmsg("%s", reason)));
   }
   if (kept != NULL) pfree(kept);
   fcinfo->flinfo->fn_extra = format;
-  return format;
+  return &format->compiled;
 }
 
 /* The day of the year of the text, under the format where the call has
@@ -56,7 +61,7 @@ static Datum day(FunctionCallInfo fcinfo, bool withFormat) {
   const text *argument = PG_GETARG_TEXT_PP(0);
   const char *bytes = VARDATA_ANY(argument);
   const size_t size = VARSIZE_ANY_EXHDR(argument);
-  const int answer = withFormat ? ordivexDayOfTextAs(bytes, size, formatOf(fcinfo)->text)
+  const int answer = withFormat ? ordivexDayOfTextWith(bytes, size, formatOf(fcinfo))
                                 : ordivexDayOfText(bytes, size);
   if (answer <= 0) PG_RETURN_NULL();
   PG_RETURN_INT32(answer);
@@ -68,18 +73,17 @@ static Datum reason(FunctionCallInfo fcinfo, bool withFormat) {
   const text *argument = PG_GETARG_TEXT_PP(0);
   const char *bytes = VARDATA_ANY(argument);
   const size_t size = VARSIZE_ANY_EXHDR(argument);
-  const Format *format = withFormat ? formatOf(fcinfo) : NULL;
+  const ordivexFormat *format = withFormat ? formatOf(fcinfo) : NULL;
   char room[sqlReasonRoom];
-  const size_t length = format == NULL
-                            ? ordivexReason(bytes, size, room, sizeof room)
-                            : ordivexReasonAs(bytes, size, format->text, room, sizeof room);
+  const size_t length = format == NULL ? ordivexReason(bytes, size, room, sizeof room)
+                                       : ordivexReasonWith(bytes, size, format, room, sizeof room);
   if (length == 0) PG_RETURN_NULL();
   if (length < sizeof room) PG_RETURN_TEXT_P(cstring_to_text_with_len(room, (int)length));
   char *whole = palloc(length + 1);
   if (format == NULL) {
     ordivexReason(bytes, size, whole, length + 1);
   } else {
-    ordivexReasonAs(bytes, size, format->text, whole, length + 1);
+    ordivexReasonWith(bytes, size, format, whole, length + 1);
   }
   PG_RETURN_TEXT_P(cstring_to_text_with_len(whole, (int)length));
 }

@@ -7,8 +7,8 @@
  *   SELECT ordivex_day_of_date(1900, 2, 29);   -> 60
  *
  * A text that is no date, and a NULL, give NULL; a format that is none is
- * an error of the statement, in the library's words. Each format is
- * compiled once for a statement where it is the same on every row (SQLite's
+ * an error of the statement, in the library's words. A format is compiled
+ * once for a statement where it is the same on every row (kept as SQLite's
  * auxiliary data of the argument), and again only where it changes. */
 #include <sqlite3ext.h>
 SQLITE_EXTENSION_INIT1
@@ -17,16 +17,18 @@ SQLITE_EXTENSION_INIT1
 
 #include "sql_functions.h"
 
-/* A format of a statement, checked once: its text and its size. */
+/* A format of a statement, compiled once: its text, to know it again, and
+ * the compiled format. */
 typedef struct {
+  ordivexFormat compiled;
   size_t size;
   char text[];
 } Format;
 
-/* The format of argument `index` of this call, NUL-terminated: the one kept
- * for the statement where it is the same text, else checked, kept and
+/* The compiled format of argument `index` of this call: the one kept for
+ * the statement where it is the same text, else compiled, kept and
  * returned; NULL, with the error set, where it is none or memory lacks. */
-static const Format *formatOf(sqlite3_context *context, sqlite3_value *value, int index) {
+static const ordivexFormat *formatOf(sqlite3_context *context, sqlite3_value *value, int index) {
   const char *text = (const char *)sqlite3_value_text(value);
   const size_t size = (size_t)sqlite3_value_bytes(value);
   if (text == NULL) {
@@ -34,11 +36,11 @@ static const Format *formatOf(sqlite3_context *context, sqlite3_value *value, in
     return NULL;
   }
   const Format *kept = sqlite3_get_auxdata(context, index);
-  if (kept != NULL && kept->size == size && memcmp(kept->text, text, size) == 0) return kept;
-  if (memchr(text, 0, size) != NULL || ordivexDayOfTextAs("", 0, text) == ORDIVEX_NO_FORMAT) {
-    char reason[sqlReasonRoom];
-    ordivexReasonAs("", 0, text, reason, sizeof reason);
-    sqlite3_result_error(context, reason, -1);
+  if (kept != NULL && kept->size == size && memcmp(kept->text, text, size) == 0) {
+    return &kept->compiled;
+  }
+  if (memchr(text, 0, size) != NULL) {
+    sqlite3_result_error(context, sqlFormatWithNul, -1);
     return NULL;
   }
   Format *format = sqlite3_malloc64(sizeof(Format) + size + 1);
@@ -46,13 +48,23 @@ static const Format *formatOf(sqlite3_context *context, sqlite3_value *value, in
     sqlite3_result_error_nomem(context);
     return NULL;
   }
+  if (ordivexFormatCompile(text, &format->compiled) == ORDIVEX_NO_FORMAT) {
+    char reason[sqlReasonRoom];
+    ordivexReasonWith("", 0, &format->compiled, reason, sizeof reason);
+    sqlite3_free(format);
+    sqlite3_result_error(context, reason, -1);
+    return NULL;
+  }
   format->size = size;
   memcpy(format->text, text, size + 1);
   sqlite3_set_auxdata(context, index, format, sqlite3_free);
   /* SQLite frees it at once where memory lacks: ask for it again. */
   kept = sqlite3_get_auxdata(context, index);
-  if (kept == NULL) sqlite3_result_error_nomem(context);
-  return kept;
+  if (kept == NULL) {
+    sqlite3_result_error_nomem(context);
+    return NULL;
+  }
+  return &kept->compiled;
 }
 
 /* ordivex_day(text[, format]): the day of the year, 1 to 366; NULL where
@@ -67,9 +79,9 @@ static void dayFunction(sqlite3_context *context, int argc, sqlite3_value **argv
   if (argc == 1) {
     day = ordivexDayOfText(text, size);
   } else {
-    const Format *format = formatOf(context, argv[1], 1);
+    const ordivexFormat *format = formatOf(context, argv[1], 1);
     if (format == NULL) return;
-    day = ordivexDayOfTextAs(text, size, format->text);
+    day = ordivexDayOfTextWith(text, size, format);
   }
   if (day > 0) sqlite3_result_int(context, day);
 }
@@ -82,12 +94,12 @@ static void reasonFunction(sqlite3_context *context, int argc, sqlite3_value **a
   }
   const char *text = (const char *)sqlite3_value_text(argv[0]);
   const size_t size = (size_t)sqlite3_value_bytes(argv[0]);
-  const Format *format = NULL;
+  const ordivexFormat *format = NULL;
   if (argc == 2 && (format = formatOf(context, argv[1], 1)) == NULL) return;
   char reason[sqlReasonRoom];
   const size_t length = format == NULL
                             ? ordivexReason(text, size, reason, sizeof reason)
-                            : ordivexReasonAs(text, size, format->text, reason, sizeof reason);
+                            : ordivexReasonWith(text, size, format, reason, sizeof reason);
   if (length == 0) return;
   if (length < sizeof reason) {
     sqlite3_result_text(context, reason, (int)length, SQLITE_TRANSIENT);
@@ -101,7 +113,7 @@ static void reasonFunction(sqlite3_context *context, int argc, sqlite3_value **a
   if (format == NULL) {
     ordivexReason(text, size, whole, length + 1);
   } else {
-    ordivexReasonAs(text, size, format->text, whole, length + 1);
+    ordivexReasonWith(text, size, format, whole, length + 1);
   }
   sqlite3_result_text(context, whole, (int)length, sqlite3_free);
 }
