@@ -3,6 +3,8 @@
 #   libordivex1     the shared library, named after its soname
 #   libordivex-dev  the header, the static library, the link to the shared
 #                   one, the CMake package, the pkg-config file, ordivex(3)
+#   postgresql-15-ordivex   the PostgreSQL extension, where it is built, named
+#                   after the major version of the server it is built for
 # each with its dependencies computed by dpkg-shlibdeps (Debian package
 # dpkg-dev), a copyright file and a changelog. A build for Debian installs
 # into /usr (CMAKE_INSTALL_PREFIX), so that the libraries go to the
@@ -19,8 +21,12 @@ set(ordivex_debian_version ${PROJECT_VERSION}-${ORDIVEX_DEBIAN_REVISION})
 # Each package's copyright and changelog, in its own directory of
 # /usr/share/doc.
 ordivex_compressed(packaging/changelog changelog.Debian)
-foreach(component_package IN ITEMS programs:ordivex library:libordivex1
-                                   development:libordivex-dev)
+set(ordivex_debian_packages programs:ordivex library:libordivex1 development:libordivex-dev)
+set(ordivex_pg_package postgresql-${ORDIVEX_PG_MAJOR}-ordivex)
+if(TARGET ordivex_postgresql)
+  list(APPEND ordivex_debian_packages postgresql:${ordivex_pg_package})
+endif()
+foreach(component_package IN LISTS ordivex_debian_packages)
   string(REPLACE ":" ";" component_package ${component_package})
   list(GET component_package 0 component)
   list(GET component_package 1 package)
@@ -38,6 +44,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL programs library development)
+if(TARGET ordivex_postgresql)
+  list(APPEND CPACK_COMPONENTS_ALL postgresql)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${ORDIVEX_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -87,5 +96,19 @@ years too, without a year 0.
 This package holds the header <ordivex/ordivex.h>, the static library, the
 CMake package (find_package(ordivex)), the pkg-config file and the manual
 page ordivex(3).]=])
+
+# The extension loads into the server of its major version, and holds its
+# own copy of the library's rules: it needs no libordivex1.
+set(CPACK_DEBIAN_POSTGRESQL_PACKAGE_SECTION database)
+set(CPACK_DEBIAN_POSTGRESQL_PACKAGE_DEPENDS "postgresql-${ORDIVEX_PG_MAJOR}")
+set(CPACK_COMPONENT_POSTGRESQL_DESCRIPTION [=[day of the year of dates in a Julian calendar (PostgreSQL extension)
+The extension ordivex gives PostgreSQL ordivex_day(text[, format]), the day
+of the year of a date text written mm/dd/year or under a format, NULL where
+it is no date; ordivex_reason(text[, format]), why a text is no date; and
+ordivex_day_of_date(year, month, day). They are IMMUTABLE, STRICT and
+PARALLEL SAFE, by the rules of the ordivex programs: a Julian calendar where
+every fourth year is a leap year, century years too, without a year 0.
+.
+CREATE EXTENSION ordivex; loads it into a database.]=])
 
 include(CPack)
