@@ -11,14 +11,17 @@
 # created from the built module's path by the extension's own script.
 # Then: the cases of cases.sql, a format that is none as an error of the
 # statement, an index on the function, and a plan that runs it in parallel
-# workers. Skips where the server's programs are missing.
+# workers; and the README's example of PostgreSQL, in a database of its own,
+# where CREATE EXTENSION works. Skips where the server's programs are
+# missing.
 #
-#   bash postgresql_extension.sh PG_CONFIG CMAKE BUILD_DIR MODULE_DIR PKGLIBDIR EXTENSIONDIR SQL_DIR
+#   bash postgresql_extension.sh PG_CONFIG CMAKE BUILD_DIR MODULE_DIR PKGLIBDIR EXTENSIONDIR \
+#     SQL_DIR README.md
 #
 # MODULE_DIR holds the built module and script; PKGLIBDIR and EXTENSIONDIR
 # are where the install puts them and the control file, under its prefix.
 set -euo pipefail
-pg_config=$1 cmake=$2 build=$3 module=$4 pkglibdir=$5 extensiondir=$6 sql=$7
+pg_config=$1 cmake=$2 build=$3 module=$4 pkglibdir=$5 extensiondir=$6 sql=$7 readme=$8
 if ! command -v "$pg_config" >/dev/null; then
   echo "pg_config not found (Debian package postgresql-server-dev-15): skipped"
   exit 77
@@ -155,3 +158,12 @@ $answer
 not
 $expected"
 echo "the PostgreSQL extension answers as it should"
+
+if [ "$server" != "$bindir/postgres" ]; then
+  psql_ -c "CREATE DATABASE readme"
+  mkdir "$work/readme"
+  PGHOST=127.0.0.1 PGPORT=$port PGUSER=ordivex PGDATABASE=readme \
+    bash "$sql/readme_database_example.sh" "$readme" PostgreSQL "$work/readme"
+else
+  echo "no CREATE EXTENSION here: the README's example of PostgreSQL is not run"
+fi

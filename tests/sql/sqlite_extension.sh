@@ -3,14 +3,14 @@
 # into a database in memory: the cases of cases.sql, a format that is none
 # as an error of the statement, and the functions in a generated column, an
 # index and a view of a schema that is not trusted; then loaded from Python
-# (conn.load_extension) where Debian's python3 can. Skips where the shell
-# is missing.
+# (conn.load_extension) where Debian's python3 can; then the README's
+# example of SQLite. Skips where the shell is missing.
 #
-#   bash sqlite_extension.sh MODULE SQL_DIR
+#   bash sqlite_extension.sh MODULE SQL_DIR README.md
 #
 # MODULE is the built ordivex.so, SQL_DIR this folder.
 set -euo pipefail
-module=$1 sql=$2
+module=$1 sql=$2 readme=$3
 if ! command -v sqlite3 >/dev/null; then
   echo "sqlite3 not found (Debian package sqlite3): skipped"
   exit 77
@@ -67,3 +67,9 @@ else
   echo "$python cannot load SQLite extensions: not loaded from Python"
 fi
 echo "the SQLite extension answers as it should"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/build/release/lib/ext/sqlite"
+ln -s "$module" "$work/build/release/lib/ext/sqlite/ordivex.so"
+bash "$sql/readme_database_example.sh" "$readme" SQLite "$work"
