@@ -35,3 +35,16 @@ namespace {
 extern "C" int ordivexDayOfDate(std::int32_t year, std::int32_t month, std::int32_t day) {
   return dayOfDate(year, month, day);
 }
+
+extern "C" std::size_t ordivexDaysOfDates(const std::int32_t* years, const std::int32_t* months,
+                                          const std::int32_t* days, std::size_t count,
+                                          std::uint16_t* out) {
+  if (years == nullptr || months == nullptr || days == nullptr || out == nullptr) return 0;
+  std::size_t dates = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t day = dayOfDate(years[i], months[i], days[i]);  // [0, 366]
+    out[i] = static_cast<std::uint16_t>(day);
+    dates += day != 0;
+  }
+  return dates;
+}

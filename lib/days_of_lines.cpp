@@ -79,11 +79,18 @@ std::size_t daysOfLines(const char* next, const char* const end, DaysOut out, co
   return out.lines;
 }
 
+// The number of lines of [bytes, end), as daysOfLines counts them: its
+// LFs, and a last line without one.
+std::size_t linesOf(const char* bytes, const char* end) {
+  return countOf(bytes, end, '\n') + (bytes != end && end[-1] != '\n');
+}
+
 }  // namespace
 
 extern "C" std::size_t ordivexDaysOfLines(const char* bytes, std::size_t size, std::uint16_t* days,
                                           std::size_t room) {
   if (bytes == nullptr) return 0;
+  if (room == 0) return linesOf(bytes, bytes + size);
   return daysOfLines(bytes, bytes + size, DaysOut{days, room}, DateTextJudge{});
 }
 
@@ -94,6 +101,7 @@ extern "C" std::size_t ordivexDaysOfLinesAs(const char* bytes, std::size_t size,
   const std::string_view text = formatText != nullptr ? formatText : "";
   if (compileFormat(text, format).fault != FormatFault::none) return ORDIVEX_NO_FORMAT_LINES;
   if (bytes == nullptr) return 0;
+  if (room == 0) return linesOf(bytes, bytes + size);
   const FormatReading reading = formatReadingOf(&format);
   return daysOfLines(bytes, bytes + size, DaysOut{days, room}, FormatJudge<GivenFormat>{&reading});
 }
@@ -104,6 +112,7 @@ extern "C" std::size_t ordivexDaysOfLinesWith(const char* bytes, std::size_t siz
   const CompiledFormat* const compiled = formatIn(value);
   if (compiled == nullptr) return ORDIVEX_NO_FORMAT_LINES;
   if (bytes == nullptr) return 0;
+  if (room == 0) return linesOf(bytes, bytes + size);
   const FormatReading reading = readingOf(*compiled);
   return daysOfLines(bytes, bytes + size, DaysOut{days, room}, FormatJudge<GivenFormat>{&reading});
 }

@@ -245,6 +245,21 @@ inline const char* findFirstOf(const char* from, const char* end, char a, char b
   return from;
 }
 
+// How many bytes of [from, end) are `byte`: four blocks a step, then byte
+// by byte. ("a\nb\n", '\n') -> 2
+template <typename Isa = Simd>
+inline std::size_t countOf(const char* from, const char* end, char byte) {
+  std::size_t count = 0;
+  for (; end - from >= static_cast<std::ptrdiff_t>(4 * blockSize); from += 4 * blockSize) {
+    const auto at = [from, byte](std::size_t block) {
+      return Isa::equal(Isa::load(from + block * blockSize), byte);
+    };
+    count += static_cast<std::size_t>(std::popcount(Isa::toMask64(at(0), at(1), at(2), at(3))));
+  }
+  for (; from != end; ++from) count += *from == byte;
+  return count;
+}
+
 // ---- Shapes: each byte of a block between a lowest and a highest value ----
 
 // Whether the blockSize bytes at `block` have the shape.

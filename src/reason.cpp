@@ -1,8 +1,10 @@
 #include "reason.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 #include "calendar.h"
 #include "date_validation.h"
@@ -11,9 +13,27 @@
 
 namespace {
 
+// Appends a number in decimal, as std::to_chars writes it, and returns the
+// end; written here, since to_chars's table of digits would be a name that
+// the library shows. 131071 -> "131071", -4 -> "-4"
 template <typename Number>
 char* putNumber(char* out, Number number) {
-  return std::to_chars(out, out + 20, number).ptr;
+  using Magnitude = std::make_unsigned_t<Number>;
+  auto magnitude = static_cast<Magnitude>(number);
+  if constexpr (std::is_signed_v<Number>) {
+    if (number < 0) {
+      *out++ = '-';
+      magnitude = static_cast<Magnitude>(0 - magnitude);
+    }
+  }
+  char digits[std::numeric_limits<Magnitude>::digits10 + 1];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude = static_cast<Magnitude>(magnitude / 10);
+  } while (magnitude != 0);
+  while (count != 0) *out++ = digits[--count];
+  return out;
 }
 
 constexpr std::string_view monthNames[] = {"January",   "February", "March",    "April",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -139,6 +140,30 @@ TEST(ByteClasses, FindsTheFirstOfThreeBytes) {
         found = findFirstOf<Portable>(begin + from, begin + size, '\n', ',', '"');
         ASSERT_EQ(static_cast<std::size_t>(found - begin), expected);
       }
+    }
+  }
+}
+
+// The count of a byte, from every start to every end of a buffer that
+// holds it in a pattern, and the byte of value 255 (a negative char).
+TEST(ByteClasses, CountsAByte) {
+  std::string bytes;
+  std::size_t lfs = 0;
+  for (std::size_t i = 0; i < 200; ++i) {
+    const bool lf = i % 7 == 0 || i % 11 == 3 || (i >= 64 && i < 80);
+    bytes += lf ? '\n' : '\xff';
+    lfs += lf;
+  }
+  EXPECT_EQ(countOf(bytes.data(), bytes.data() + bytes.size(), '\n'), lfs);
+  EXPECT_EQ(countOf(bytes.data(), bytes.data() + bytes.size(), '\xff'), bytes.size() - lfs);
+  for (std::size_t from = 0; from <= 140; from += 3) {
+    for (std::size_t to = from; to <= bytes.size(); ++to) {
+      const auto expected = static_cast<std::size_t>(
+          std::count(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(to), '\n'));
+      ASSERT_EQ(countOf(bytes.data() + from, bytes.data() + to, '\n'), expected)
+          << from << " " << to;
+      ASSERT_EQ(countOf<Portable>(bytes.data() + from, bytes.data() + to, '\n'), expected);
     }
   }
 }

@@ -3,9 +3,12 @@
 #include "ordivex/ordivex.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -359,6 +362,226 @@ TEST(Library, DaysOfLinesWriteNoMoreThanTheRoom) {
   EXPECT_EQ(ordivexDaysOfLines(nullptr, 0, nullptr, 0), 0u);
   EXPECT_EQ(ordivexDaysOfLines("\n", 1, days, 6), 1u);
   EXPECT_EQ(ordivexDaysOfLinesAs(bytes.data(), bytes.size(), "%y", days, 6), SIZE_MAX);
+}
+
+// The texts of manyLines, each line as one text with its CR, beside texts
+// that hold a LF, a NUL or a CR, and the prefixes of a date with a long
+// year at every size from 0 to past a window (every way a text is copied).
+std::vector<std::string> manyTexts(const char* format) {
+  const std::string lines = manyLines(format);
+  std::vector<std::string> texts;
+  for (std::size_t at = 0; at <= lines.size();) {
+    std::size_t lf = lines.find('\n', at);
+    if (lf == std::string::npos) lf = lines.size();
+    texts.push_back(lines.substr(at, lf - at));
+    at = lf + 1;
+  }
+  const std::string date = format == nullptr ? "03/01/2000" : texts.back();
+  for (const std::string& odd : {date + "\n", date + "\r", "\n" + date, date + "\0"s, date + " "}) {
+    texts.push_back(odd);
+  }
+  const std::string longDate = format == nullptr || std::strcmp(format, "%m/%d/%Y") == 0
+                                   ? "12/31/-00000000000000000000000000000001"
+                                   : "-00000000000000000000000000000001-12-31";
+  for (std::size_t size = 0; size <= longDate.size(); ++size)
+    texts.push_back(longDate.substr(0, size));
+  for (std::size_t size = 0; size <= longDate.size(); ++size)
+    texts.push_back(longDate.substr(longDate.size() - size));
+  // Short texts last, where no window from them fits in the bytes.
+  for (const std::string& last : {date, date.substr(0, 5), date, std::string(), date}) {
+    texts.push_back(last);
+  }
+  return texts;
+}
+
+// What ordivexDayOfText, or ordivexDayOfTextAs under `format`, gives a text.
+std::uint16_t dayOneByOne(const std::string& text, const char* format) {
+  const int day = format == nullptr ? ordivexDayOfText(text.data(), text.size())
+                                    : ordivexDayOfTextAs(text.data(), text.size(), format);
+  return static_cast<std::uint16_t>(day);
+}
+
+// Bytes that end right before a page that cannot be read, so that a read
+// past them stops the test in every build.
+class GuardedBytes {
+ public:
+  explicit GuardedBytes(const std::string& bytes) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    size_ = (bytes.size() + page - 1) / page * page + page;
+    void* const mapped =
+        mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    EXPECT_NE(mapped, MAP_FAILED);
+    map_ = static_cast<char*>(mapped);
+    EXPECT_EQ(mprotect(map_ + size_ - page, page, PROT_NONE), 0);
+    data_ = map_ + size_ - page - bytes.size();
+    if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
+  }
+  ~GuardedBytes() { munmap(map_, size_); }
+  GuardedBytes(const GuardedBytes&) = delete;
+  GuardedBytes& operator=(const GuardedBytes&) = delete;
+  const char* data() const { return data_; }
+
+ private:
+  char* map_ = nullptr;
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// The arrays of texts give what the texts give one by one: as pairs, each
+// text in an allocation of its own size, and in Arrow's layout, in one
+// buffer of the texts' bytes alone, with offsets of both widths, whole and
+// as slices that start at every text near the end, where texts are read
+// from a copy; the last bytes before a page that cannot be read, and each
+// pair in an allocation of its own, so that a read past any text's bytes
+// stops the test (the sanitized suite, for the pairs).
+TEST(Library, ArraysOfTextsGiveWhatTheTextsGive) {
+  for (const char* format :
+       {static_cast<const char*>(nullptr), "%m/%d/%Y", "%Y-%m-%d", "%Y %b %d"}) {
+    const std::string name = format != nullptr ? format : "mm/dd/year";
+    const std::vector<std::string> texts = manyTexts(format);
+    std::vector<std::uint16_t> expected;
+    std::size_t dates = 0;
+    for (const std::string& text : texts) {
+      expected.push_back(dayOneByOne(text, format));
+      dates += expected.back() != 0;
+    }
+    ASSERT_GT(dates, 50u) << name;
+    ordivexFormat compiled;
+    if (format != nullptr) {
+      ASSERT_EQ(ordivexFormatCompile(format, &compiled), 0);
+    }
+
+    std::vector<std::unique_ptr<char[]>> owned;
+    std::vector<ordivexText> pairs;
+    for (const std::string& text : texts) {
+      owned.emplace_back(new char[text.size()]);
+      std::memcpy(owned.back().get(), text.data(), text.size());
+      pairs.push_back({text.empty() ? nullptr : owned.back().get(), text.size()});
+    }
+    // The last texts each right before a page that cannot be read.
+    std::vector<std::unique_ptr<GuardedBytes>> guards;
+    for (std::size_t i = texts.size() - 8; i < texts.size(); ++i) {
+      guards.push_back(std::make_unique<GuardedBytes>(texts[i]));
+      pairs[i].bytes = guards.back()->data();
+    }
+    std::vector<std::uint16_t> days(texts.size(), 9999);
+    const std::size_t found =
+        format == nullptr
+            ? ordivexDaysOfTexts(pairs.data(), pairs.size(), days.data())
+            : ordivexDaysOfTextsWith(pairs.data(), pairs.size(), &compiled, days.data());
+    EXPECT_EQ(days, expected) << name;
+    EXPECT_EQ(found, dates) << name;
+
+    std::string joined;
+    std::vector<std::int32_t> offsets32{0};
+    std::vector<std::int64_t> offsets64{0};
+    for (const std::string& text : texts) {
+      joined += text;
+      offsets32.push_back(static_cast<std::int32_t>(joined.size()));
+      offsets64.push_back(static_cast<std::int64_t>(joined.size()));
+    }
+    const GuardedBytes guarded(joined);
+    const char* const data = guarded.data();
+    for (std::size_t first = 0; first < texts.size(); first += first + 60 < texts.size() ? 97 : 1) {
+      const std::size_t count = texts.size() - first;
+      const std::vector<std::uint16_t> wanted(expected.begin() + static_cast<std::ptrdiff_t>(first),
+                                              expected.end());
+      std::vector<std::uint16_t> days32(count, 9999), days64(count, 9999);
+      if (format == nullptr) {
+        ordivexDaysOfArrow32(data, offsets32.data() + first, count, days32.data());
+        ordivexDaysOfArrow64(data, offsets64.data() + first, count, days64.data());
+      } else {
+        ordivexDaysOfArrow32With(data, offsets32.data() + first, count, &compiled, days32.data());
+        ordivexDaysOfArrow64With(data, offsets64.data() + first, count, &compiled, days64.data());
+      }
+      ASSERT_EQ(days32, wanted) << name << ", from text " << first;
+      ASSERT_EQ(days64, wanted) << name << ", from text " << first;
+    }
+  }
+}
+
+// Arrow offsets that do not run upward within the bytes make no text, and
+// nothing is read for them; null arrays hold nothing; a format that is none
+// writes nothing.
+TEST(Library, ArraysOfTextsTakeWhatTheyCannotRead) {
+  const char* const data = "03/01/2000x12/31/-1";
+  const std::int32_t offsets[] = {0, 10, 11, 19, 5, 19, -3, 2, 40, 19};
+  std::uint16_t days[9];
+  EXPECT_EQ(ordivexDaysOfArrow32(data, offsets, 9, days), 2u);
+  const std::uint16_t expected[9] = {61, 0, 366, 0, 0, 0, 0, 0, 0};
+  EXPECT_TRUE(std::equal(days, days + 9, expected));
+  const std::int64_t wide[] = {0, 10, 11, 19, 5, 19, -3, 2, 40, 19};
+  EXPECT_EQ(ordivexDaysOfArrow64(data, wide, 9, days), 2u);
+  EXPECT_TRUE(std::equal(days, days + 9, expected));
+  const std::int32_t bad[] = {0, 10, -1};  // the end before the texts
+  EXPECT_EQ(ordivexDaysOfArrow32(data, bad, 2, days), 0u);
+  const std::int32_t none[] = {0, 0, 0};
+  days[0] = days[1] = 7;
+  EXPECT_EQ(ordivexDaysOfArrow32(nullptr, none, 2, days), 0u);
+  EXPECT_EQ(days[0], 0);
+  days[0] = 7;
+  EXPECT_EQ(ordivexDaysOfArrow32(nullptr, offsets, 2, days), 0u);  // no bytes behind them
+  EXPECT_EQ(ordivexDaysOfArrow32(data, nullptr, 2, days), 0u);
+  EXPECT_EQ(ordivexDaysOfArrow64(data, wide, 2, nullptr), 0u);
+  EXPECT_EQ(ordivexDaysOfTexts(nullptr, 3, days), 0u);
+  EXPECT_EQ(days[0], 7);
+  const ordivexText pairs[] = {{"03/01/2000", 10}, {nullptr, 10}, {"12/31/-1", 8}};
+  EXPECT_EQ(ordivexDaysOfTexts(pairs, 3, days), 2u);
+  EXPECT_EQ(days[0], 61);
+  EXPECT_EQ(days[1], 0);
+  EXPECT_EQ(days[2], 366);
+  EXPECT_EQ(ordivexDaysOfTexts(pairs, 0, nullptr), 0u);
+
+  ordivexFormat twoDigits;
+  ordivexFormatCompile("%d.%m.%y", &twoDigits);
+  days[0] = 7;
+  EXPECT_EQ(ordivexDaysOfTextsWith(pairs, 3, &twoDigits, days), ORDIVEX_NO_FORMAT_LINES);
+  EXPECT_EQ(ordivexDaysOfArrow32With(data, offsets, 2, &twoDigits, days), ORDIVEX_NO_FORMAT_LINES);
+  EXPECT_EQ(ordivexDaysOfArrow64With(data, wide, 2, nullptr, days), ORDIVEX_NO_FORMAT_LINES);
+  EXPECT_EQ(ordivexDaysOfTextsWith(nullptr, 0, nullptr, nullptr), ORDIVEX_NO_FORMAT_LINES);
+  EXPECT_EQ(days[0], 7);
+}
+
+// The array of dates gives what each date gives, and counts the dates.
+TEST(Library, DaysOfDatesGiveWhatEachDateGives) {
+  std::vector<std::int32_t> years, months, days;
+  std::vector<std::uint16_t> expected;
+  std::size_t dates = 0;
+  for (const std::int32_t year : {2000, 2001, 1900, -1, -4, 0, 999999999, 1000000000, INT32_MIN}) {
+    for (std::int32_t month = -1; month <= 14; ++month) {
+      for (std::int32_t day = -1; day <= 33; ++day) {
+        years.push_back(year);
+        months.push_back(month);
+        days.push_back(day);
+        expected.push_back(static_cast<std::uint16_t>(ordivexDayOfDate(year, month, day)));
+        dates += expected.back() != 0;
+      }
+    }
+  }
+  // 2000, 1900 and -1 are leap years, 2001, -4 and 999999999 common ones.
+  ASSERT_EQ(dates, 3u * 366 + 3 * 365);
+  std::vector<std::uint16_t> out(years.size(), 9999);
+  EXPECT_EQ(ordivexDaysOfDates(years.data(), months.data(), days.data(), years.size(), out.data()),
+            dates);
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(ordivexDaysOfDates(nullptr, months.data(), days.data(), 3, out.data()), 0u);
+}
+
+// With no room, the lines are counted alone: the same count as when they
+// are judged, on every cut of lines of every kind.
+TEST(Library, DaysOfLinesWithNoRoomCountTheLines) {
+  const std::string bytes = manyLines("%Y-%m-%d");
+  for (std::size_t cut = 0; cut <= bytes.size(); cut += cut < 200 ? 1 : 37) {
+    const std::size_t lines = daysOfLines(bytes, "%Y-%m-%d", cut).size();
+    EXPECT_EQ(ordivexDaysOfLines(bytes.data(), cut, nullptr, 0), lines) << cut;
+    EXPECT_EQ(ordivexDaysOfLinesAs(bytes.data(), cut, "%Y-%m-%d", nullptr, 0), lines) << cut;
+  }
+  ordivexFormat iso;
+  ordivexFormatCompile("%Y-%m-%d", &iso);
+  EXPECT_EQ(ordivexDaysOfLinesWith("a\nb\n\nc", 7, &iso, nullptr, 0), 4u);
+  EXPECT_EQ(ordivexDaysOfLines("a\nb\n", 4, nullptr, 0), 2u);
+  EXPECT_EQ(ordivexDaysOfLines("\r", 1, nullptr, 0), 1u);
+  EXPECT_EQ(ordivexDaysOfLinesAs("x\n", 2, "%y", nullptr, 0), SIZE_MAX);
 }
 
 }  // namespace

@@ -23,19 +23,28 @@
 extern "C" {
 #endif
 
+/* The library is built with every name of its own hidden but these
+ * functions, so that a program or plugin that links its static archive
+ * shows no other name of it. */
+#if defined(__GNUC__)
+#pragma GCC visibility push(default)
+#endif
+
 /* The version of the library, as ordivexVersion() gives it. */
 #define ORDIVEX_VERSION_MAJOR 1
 #define ORDIVEX_VERSION_MINOR 2
 #define ORDIVEX_VERSION_PATCH 0
 
 /* What the functions return where they cannot answer. A text that is no
- * date is no error: its day is 0, and its reason is told. The one error is
- * a format that is none, and a function that reads a format then returns
- * the value of its return type with every bit set, which no answer takes:
- * ORDIVEX_NO_FORMAT from ordivexDayOfTextAs (an int, -1) and
- * ORDIVEX_NO_FORMAT_LINES from ordivexDaysOfLinesAs (a size_t, SIZE_MAX);
- * ordivexReasonAs then tells why. A null text or format is an empty one,
- * and null bytes hold no lines. No function sets errno. */
+ * date is no error: its day is 0, and its reason is told; so is a date of
+ * numbers that is none. The one error is a format that is none, and a
+ * function that reads a format (its text, or an ordivexFormat) then writes
+ * no day and returns the value of its return type with every bit set, which
+ * no answer takes: ORDIVEX_NO_FORMAT from those that return an int (-1),
+ * ORDIVEX_NO_FORMAT_LINES from those that return a size_t (SIZE_MAX);
+ * ordivexReasonAs and ordivexReasonWith then tell why. A null text or
+ * format is an empty one, null bytes hold no lines and null arrays no
+ * texts or dates, whatever size is given with them. No function sets errno. */
 #define ORDIVEX_NO_FORMAT (-1)
 #define ORDIVEX_NO_FORMAT_LINES SIZE_MAX
 
@@ -59,7 +68,9 @@ size_t ordivexReason(const char *text, size_t size, char *out, size_t room);
  * (a CR at its end is then its own).
  * Writes at most `room` days and returns the number of lines, so that a
  * return above `room` means the rest were not answered. Reads in one pass,
- * with the fast readings of ordivex-batch.
+ * with the fast readings of ordivex-batch; with `room` 0 (`days` may then
+ * be null) it only counts the lines, off their LFs, in a fraction of the
+ * time.
  * ("03/01/2000\n12/31/-1\r\nx", 22, days, 8) -> 3, days 61, 366, 0 */
 size_t ordivexDaysOfLines(const char *bytes, size_t size, uint16_t *days, size_t room);
 
@@ -111,8 +122,59 @@ size_t ordivexDaysOfLinesWith(const char *bytes, size_t size, const ordivexForma
  * ordivexDayOfDate(2000, 3, 1) -> 61; (-1, 12, 31) -> 366; (0, 1, 1) -> 0 */
 int ordivexDayOfDate(int32_t year, int32_t month, int32_t day);
 
+/* A text of an array of texts: `size` bytes at `bytes`. */
+typedef struct ordivexText {
+  const char *bytes;
+  size_t size;
+} ordivexText;
+
+/* The day of each of the `count` texts at `texts` into `days` (room for
+ * `count`), as ordivexDayOfText gives it, 0 where a text is no date; returns
+ * how many are dates. A text is judged whole, whatever bytes it holds: a LF
+ * in one is one of its bytes (and so it is no date), not the end of a line.
+ * Reads with the fast readings of ordivexDaysOfLines, each text from a copy,
+ * so nothing past a text need be readable. A null `texts` or `days` holds
+ * no texts: nothing is written, and 0 returned.
+ * ({{"03/01/2000", 10}, {"x", 1}, {"12/31/-1", 8}}, 3, days) -> 2, days 61, 0, 366 */
+size_t ordivexDaysOfTexts(const ordivexText *texts, size_t count, uint16_t *days);
+
+/* The texts of an Arrow array of strings (Arrow's "utf8", with int32_t
+ * offsets, and "large_utf8", int64_t): text i is the bytes from offsets[i]
+ * to offsets[i + 1] of `data`, so `offsets` holds count + 1, and no byte
+ * from offsets[count] on is read. The day of each into `days`, as
+ * ordivexDaysOfTexts; a text whose offsets do not run upward from 0 to at
+ * most offsets[count] is no date, and is not read. A null entry of the
+ * array (its validity bitmap, which these calls do not read) is given the
+ * day of its bytes, which Arrow leaves empty: 0. A null `data` holds no
+ * bytes, and null `offsets` or `days` no texts.
+ * ("03/01/2000x", {0, 10, 11}, 2, days) -> 1, days 61, 0 */
+size_t ordivexDaysOfArrow32(const char *data, const int32_t *offsets, size_t count,
+                            uint16_t *days);
+size_t ordivexDaysOfArrow64(const char *data, const int64_t *offsets, size_t count,
+                            uint16_t *days);
+
+/* The same under a compiled format, as ordivexDayOfTextWith gives each day;
+ * ORDIVEX_NO_FORMAT_LINES, and nothing written, where it is none. */
+size_t ordivexDaysOfTextsWith(const ordivexText *texts, size_t count, const ordivexFormat *format,
+                              uint16_t *days);
+size_t ordivexDaysOfArrow32With(const char *data, const int32_t *offsets, size_t count,
+                                const ordivexFormat *format, uint16_t *days);
+size_t ordivexDaysOfArrow64With(const char *data, const int64_t *offsets, size_t count,
+                                const ordivexFormat *format, uint16_t *days);
+
+/* ordivexDayOfDate of each of `count` dates, the year, month and day of
+ * date i at years[i], months[i] and days[i], into `out`; returns how many
+ * are dates. Null arrays hold no dates.
+ * ({2000, 0}, {3, 1}, {1, 1}, 2, out) -> 1, out 61, 0 */
+size_t ordivexDaysOfDates(const int32_t *years, const int32_t *months, const int32_t *days,
+                          size_t count, uint16_t *out);
+
 /* The version of the library: "1.2.0" */
 const char *ordivexVersion(void);
+
+#if defined(__GNUC__)
+#pragma GCC visibility pop
+#endif
 
 #ifdef __cplusplus
 }
