@@ -16,6 +16,17 @@ enum { sqlReasonRoom = 256 };
  * format up to its NUL, and would judge a format cut short. */
 static const char sqlFormatWithNul[] = "not a format: a NUL byte within it";
 
+/* The day of the year of the text of `size` bytes at `text`, 1 to 366, as
+ * ordivexDayOfText judges it; 0 where it is no date. Through the call of an
+ * array of texts, which takes the fast readings, for one text.
+ * sqlDayOfText("03/01/2000", 10) -> 61 */
+static inline int sqlDayOfText(const char *text, size_t size) {
+  const ordivexText one = {text, size};
+  uint16_t day = 0;
+  ordivexDaysOfTexts(&one, 1, &day);
+  return day;
+}
+
 /* The day of the year of the date year/month/day, 1 to 366; 0 where there
  * is no such date, numbers beyond 32 bits too.
  * sqlDayOfDate(2000, 3, 1) -> 61; (1900, 2, 29) -> 60; (2001, 2, 29) -> 0 */

@@ -41,3 +41,8 @@ SELECT 'of NULL: ' ||
 SELECT 'formats by row: ' || CAST(sum(ordivex_day(text, format)) AS TEXT) || ' ' ||
        CAST(count(ordivex_reason(text, format)) AS TEXT)
   FROM cases WHERE format IS NOT NULL;
+
+-- The same column of formats, NULL on the rows before the first format.
+SELECT 'with NULL formats among them: ' || CAST(count(ordivex_day(text, format)) AS TEXT) || ' ' ||
+       CAST(count(ordivex_reason(text, format)) AS TEXT)
+  FROM cases;

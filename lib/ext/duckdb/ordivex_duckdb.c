@@ -41,12 +41,15 @@ typedef struct {
   ordivexFormat format;
 } Format;
 
+/* Whether `format` is the one of these bytes, compiled. */
+static bool formatIs(const Format *format, const char *bytes, size_t size) {
+  return format->compiled && format->size == size && memcmp(format->text, bytes, size) == 0;
+}
+
 /* Makes `format` the one of these bytes, compiled; false, with the error of
  * the statement set, where it is none or memory lacks. */
 static bool takeFormat(duckdb_function_info info, Format *format, const char *bytes, size_t size) {
-  if (format->compiled && format->size == size && memcmp(format->text, bytes, size) == 0) {
-    return true;
-  }
+  if (formatIs(format, bytes, size)) return true;
   format->compiled = false;
   if (memchr(bytes, 0, size) != NULL) {
     duckdb_scalar_function_set_error(info, sqlFormatWithNul);
@@ -74,59 +77,134 @@ static bool takeFormat(duckdb_function_info info, Format *format, const char *by
   return true;
 }
 
-/* What a function answers for one row of text: a day, or a reason. */
-typedef enum { answerDay, answerReason } Answer;
+/* The columns of a chunk of texts, and of formats where the call has them,
+ * and the answers' column. */
+typedef struct {
+  idx_t rows;
+  bool withFormat;
+  const duckdb_string_t *texts;
+  uint64_t *textValidity;
+  const duckdb_string_t *formats;
+  uint64_t *formatValidity;
+  uint64_t *validity;
+} Chunk;
 
-/* ordivex_day and ordivex_reason, with or without a format: each row's
- * answer, NULL where the text or the format is NULL, or there is no answer
- * (a date has no reason, a text that is no date no day). */
-static void answerTexts(duckdb_function_info info, duckdb_data_chunk input, duckdb_vector output,
-                        Answer answer) {
-  const idx_t rows = duckdb_data_chunk_get_size(input);
-  const bool withFormat = duckdb_data_chunk_get_column_count(input) == 2;
-  duckdb_vector textVector = duckdb_data_chunk_get_vector(input, 0);
-  const duckdb_string_t *texts = duckdb_vector_get_data(textVector);
-  uint64_t *textValidity = duckdb_vector_get_validity(textVector);
-  const duckdb_string_t *formats = NULL;
-  uint64_t *formatValidity = NULL;
-  if (withFormat) {
-    duckdb_vector formatVector = duckdb_data_chunk_get_vector(input, 1);
-    formats = duckdb_vector_get_data(formatVector);
-    formatValidity = duckdb_vector_get_validity(formatVector);
+static Chunk chunkOf(duckdb_data_chunk input, duckdb_vector output) {
+  Chunk chunk = {duckdb_data_chunk_get_size(input),
+                 duckdb_data_chunk_get_column_count(input) == 2,
+                 NULL,
+                 NULL,
+                 NULL,
+                 NULL,
+                 NULL};
+  duckdb_vector texts = duckdb_data_chunk_get_vector(input, 0);
+  chunk.texts = duckdb_vector_get_data(texts);
+  chunk.textValidity = duckdb_vector_get_validity(texts);
+  if (chunk.withFormat) {
+    duckdb_vector formats = duckdb_data_chunk_get_vector(input, 1);
+    chunk.formats = duckdb_vector_get_data(formats);
+    chunk.formatValidity = duckdb_vector_get_validity(formats);
   }
   duckdb_vector_ensure_validity_writable(output);
-  uint64_t *validity = duckdb_vector_get_validity(output);
+  chunk.validity = duckdb_vector_get_validity(output);
+  return chunk;
+}
+
+/* Whether row `row` has a text, and a format where the call has them. */
+static bool answers(const Chunk *chunk, idx_t row) {
+  return duckdb_validity_row_is_valid(chunk->textValidity, row) &&
+         (!chunk->withFormat || duckdb_validity_row_is_valid(chunk->formatValidity, row));
+}
+
+/* The texts of a run of rows under one format, answered at once by the
+ * library's call of an array of texts: up to batchRows, from row `first`. */
+enum { batchRows = 256 };
+typedef struct {
+  ordivexText texts[batchRows];
+  size_t count;
+  idx_t first;
+} Batch;
+
+/* The days of the rows of `batch` into the answers' column, NULL where a row
+ * is no date; the batch is then empty, and starts at the row after it. */
+static void answerBatch(Batch *batch, const Format *format, const Chunk *chunk, int32_t *days) {
+  uint16_t answers[batchRows];
+  if (format == NULL) {
+    ordivexDaysOfTexts(batch->texts, batch->count, answers);
+  } else if (ordivexDaysOfTextsWith(batch->texts, batch->count, &format->format, answers) ==
+             ORDIVEX_NO_FORMAT_LINES) {
+    /* Rows without a format before the first that has one: no days. */
+    memset(answers, 0, sizeof answers);
+  }
+  for (size_t i = 0; i < batch->count; ++i) {
+    if (answers[i] > 0) {
+      days[batch->first + i] = answers[i];
+    } else {
+      duckdb_validity_set_row_invalid(chunk->validity, batch->first + i);
+    }
+  }
+  batch->first += batch->count;
+  batch->count = 0;
+}
+
+/* ordivex_day(text[, format]): each row's day, NULL where the text or the
+ * format is NULL or the text is no date. The rows go to the library in
+ * batches, each under one format: a row whose format differs from the one
+ * before it starts a batch. A row without a text is an empty one in its
+ * batch, whose day, 0, is NULL. */
+static void dayFunction(duckdb_function_info info, duckdb_data_chunk input, duckdb_vector output) {
+  const Chunk chunk = chunkOf(input, output);
   int32_t *days = duckdb_vector_get_data(output);
   static const Format noFormat;
   Format format = noFormat;
-  for (idx_t row = 0; row < rows; ++row) {
-    if (!duckdb_validity_row_is_valid(textValidity, row) ||
-        (withFormat && !duckdb_validity_row_is_valid(formatValidity, row))) {
-      duckdb_validity_set_row_invalid(validity, row);
-      continue;
-    }
-    const char *bytes = bytesOf(&texts[row]);
-    const size_t size = texts[row].value.inlined.length;
-    if (withFormat &&
-        !takeFormat(info, &format, bytesOf(&formats[row]), formats[row].value.inlined.length)) {
-      break;
-    }
-    if (answer == answerDay) {
-      const int day = withFormat ? ordivexDayOfTextWith(bytes, size, &format.format)
-                                 : ordivexDayOfText(bytes, size);
-      if (day > 0) {
-        days[row] = day;
-      } else {
-        duckdb_validity_set_row_invalid(validity, row);
+  Batch batch;
+  batch.count = 0;
+  batch.first = 0;
+  for (idx_t row = 0; row < chunk.rows; ++row) {
+    const bool answered = answers(&chunk, row);
+    if (answered && chunk.withFormat) {
+      const char *bytes = bytesOf(&chunk.formats[row]);
+      const size_t size = chunk.formats[row].value.inlined.length;
+      if (!formatIs(&format, bytes, size)) {
+        if (batch.count > 0) answerBatch(&batch, &format, &chunk, days);
+        if (!takeFormat(info, &format, bytes, size)) break;
       }
+    }
+    ordivexText *text = &batch.texts[batch.count++];
+    text->bytes = answered ? bytesOf(&chunk.texts[row]) : NULL;
+    text->size = answered ? chunk.texts[row].value.inlined.length : 0;
+    if (batch.count == batchRows) {
+      answerBatch(&batch, chunk.withFormat ? &format : NULL, &chunk, days);
+    }
+  }
+  if (batch.count > 0) answerBatch(&batch, chunk.withFormat ? &format : NULL, &chunk, days);
+  free(format.text);
+}
+
+/* ordivex_reason(text[, format]): each row's reason, NULL where the text or
+ * the format is NULL, or the text is a date. */
+static void reasonFunction(duckdb_function_info info, duckdb_data_chunk input,
+                           duckdb_vector output) {
+  const Chunk chunk = chunkOf(input, output);
+  static const Format noFormat;
+  Format format = noFormat;
+  for (idx_t row = 0; row < chunk.rows; ++row) {
+    if (!answers(&chunk, row)) {
+      duckdb_validity_set_row_invalid(chunk.validity, row);
       continue;
+    }
+    const char *bytes = bytesOf(&chunk.texts[row]);
+    const size_t size = chunk.texts[row].value.inlined.length;
+    if (chunk.withFormat && !takeFormat(info, &format, bytesOf(&chunk.formats[row]),
+                                        chunk.formats[row].value.inlined.length)) {
+      break;
     }
     char reason[sqlReasonRoom];
     const size_t length =
-        withFormat ? ordivexReasonWith(bytes, size, &format.format, reason, sizeof reason)
-                   : ordivexReason(bytes, size, reason, sizeof reason);
+        chunk.withFormat ? ordivexReasonWith(bytes, size, &format.format, reason, sizeof reason)
+                         : ordivexReason(bytes, size, reason, sizeof reason);
     if (length == 0) {
-      duckdb_validity_set_row_invalid(validity, row);
+      duckdb_validity_set_row_invalid(chunk.validity, row);
     } else if (length < sizeof reason) {
       duckdb_vector_assign_string_element_len(output, row, reason, length);
     } else {
@@ -135,7 +213,7 @@ static void answerTexts(duckdb_function_info info, duckdb_data_chunk input, duck
         duckdb_scalar_function_set_error(info, "out of memory for a reason");
         break;
       }
-      if (withFormat) {
+      if (chunk.withFormat) {
         ordivexReasonWith(bytes, size, &format.format, whole, length + 1);
       } else {
         ordivexReason(bytes, size, whole, length + 1);
@@ -145,15 +223,6 @@ static void answerTexts(duckdb_function_info info, duckdb_data_chunk input, duck
     }
   }
   free(format.text);
-}
-
-static void dayFunction(duckdb_function_info info, duckdb_data_chunk input, duckdb_vector output) {
-  answerTexts(info, input, output, answerDay);
-}
-
-static void reasonFunction(duckdb_function_info info, duckdb_data_chunk input,
-                           duckdb_vector output) {
-  answerTexts(info, input, output, answerReason);
 }
 
 /* ordivex_day_of_date(year, month, day), on BIGINTs: each row's day, NULL

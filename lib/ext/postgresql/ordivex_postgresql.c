@@ -61,8 +61,8 @@ static Datum day(FunctionCallInfo fcinfo, bool withFormat) {
   const text *argument = PG_GETARG_TEXT_PP(0);
   const char *bytes = VARDATA_ANY(argument);
   const size_t size = VARSIZE_ANY_EXHDR(argument);
-  const int answer = withFormat ? ordivexDayOfTextWith(bytes, size, formatOf(fcinfo))
-                                : ordivexDayOfText(bytes, size);
+  const int answer =
+      withFormat ? ordivexDayOfTextWith(bytes, size, formatOf(fcinfo)) : sqlDayOfText(bytes, size);
   if (answer <= 0) PG_RETURN_NULL();
   PG_RETURN_INT32(answer);
 }

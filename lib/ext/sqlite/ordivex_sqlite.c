@@ -77,7 +77,7 @@ static void dayFunction(sqlite3_context *context, int argc, sqlite3_value **argv
   const size_t size = (size_t)sqlite3_value_bytes(argv[0]);
   int day = 0;
   if (argc == 1) {
-    day = ordivexDayOfText(text, size);
+    day = sqlDayOfText(text, size);
   } else {
     const ordivexFormat *format = formatOf(context, argv[1], 1);
     if (format == NULL) return;
