@@ -17,54 +17,42 @@ SQLITE_EXTENSION_INIT1
 
 #include "sql_functions.h"
 
-/* A format of a statement, compiled once: its text, to know it again, and
- * the compiled format. */
-typedef struct {
-  ordivexFormat compiled;
-  size_t size;
-  char text[];
-} Format;
-
 /* The compiled format of argument `index` of this call: the one kept for
- * the statement where it is the same text, else compiled, kept and
- * returned; NULL, with the error set, where it is none or memory lacks. */
+ * the statement, else compiled from the argument's text and kept; NULL,
+ * with the error set, where it is none or memory lacks. SQLite keeps the
+ * auxiliary data of an argument only where the argument is the same on
+ * every row (a literal, a parameter, an expression of those); of any other
+ * it drops it after the call, so that a kept format is always this row's. */
 static const ordivexFormat *formatOf(sqlite3_context *context, sqlite3_value *value, int index) {
+  const ordivexFormat *kept = sqlite3_get_auxdata(context, index);
+  if (kept != NULL) return kept;
   const char *text = (const char *)sqlite3_value_text(value);
   const size_t size = (size_t)sqlite3_value_bytes(value);
   if (text == NULL) {
     sqlite3_result_error_nomem(context);
     return NULL;
   }
-  const Format *kept = sqlite3_get_auxdata(context, index);
-  if (kept != NULL && kept->size == size && memcmp(kept->text, text, size) == 0) {
-    return &kept->compiled;
-  }
   if (memchr(text, 0, size) != NULL) {
     sqlite3_result_error(context, sqlFormatWithNul, -1);
     return NULL;
   }
-  Format *format = sqlite3_malloc64(sizeof(Format) + size + 1);
+  ordivexFormat *format = sqlite3_malloc64(sizeof *format);
   if (format == NULL) {
     sqlite3_result_error_nomem(context);
     return NULL;
   }
-  if (ordivexFormatCompile(text, &format->compiled) == ORDIVEX_NO_FORMAT) {
+  if (ordivexFormatCompile(text, format) == ORDIVEX_NO_FORMAT) {
     char reason[sqlReasonRoom];
-    ordivexReasonWith("", 0, &format->compiled, reason, sizeof reason);
+    ordivexReasonWith("", 0, format, reason, sizeof reason);
     sqlite3_free(format);
     sqlite3_result_error(context, reason, -1);
     return NULL;
   }
-  format->size = size;
-  memcpy(format->text, text, size + 1);
   sqlite3_set_auxdata(context, index, format, sqlite3_free);
   /* SQLite frees it at once where memory lacks: ask for it again. */
   kept = sqlite3_get_auxdata(context, index);
-  if (kept == NULL) {
-    sqlite3_result_error_nomem(context);
-    return NULL;
-  }
-  return &kept->compiled;
+  if (kept == NULL) sqlite3_result_error_nomem(context);
+  return kept;
 }
 
 /* ordivex_day(text[, format]): the day of the year, 1 to 366; NULL where
