@@ -25,6 +25,9 @@
 # the README's Python example (ctypes and NumPy) against cftime's
 # DatetimeJulian on a million dates.
 #
+# The SQL extensions inside SQLite, PostgreSQL and DuckDB, against each
+# database's own reading of dates: bench/sql_extensions.sh.
+#
 #   bash bench/compare.sh [rounds]
 #
 # rounds (default 10) is the number of rounds of the one-call timings and the
@@ -733,3 +736,6 @@ else
   echo "no python3 with NumPy and cftime (Debian packages python3-numpy, python3-cftime):"
   echo "no Python figures"
 fi
+
+echo
+bash bench/sql_extensions.sh "$rounds"
