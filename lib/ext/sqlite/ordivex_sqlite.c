@@ -63,6 +63,10 @@ static void dayFunction(sqlite3_context *context, int argc, sqlite3_value **argv
   }
   const char *text = (const char *)sqlite3_value_text(argv[0]);
   const size_t size = (size_t)sqlite3_value_bytes(argv[0]);
+  if (text == NULL) {
+    sqlite3_result_error_nomem(context);
+    return;
+  }
   int day = 0;
   if (argc == 1) {
     day = sqlDayOfText(text, size);
@@ -82,6 +86,10 @@ static void reasonFunction(sqlite3_context *context, int argc, sqlite3_value **a
   }
   const char *text = (const char *)sqlite3_value_text(argv[0]);
   const size_t size = (size_t)sqlite3_value_bytes(argv[0]);
+  if (text == NULL) {
+    sqlite3_result_error_nomem(context);
+    return;
+  }
   const ordivexFormat *format = NULL;
   if (argc == 2 && (format = formatOf(context, argv[1], 1)) == NULL) return;
   char reason[sqlReasonRoom];
