@@ -148,10 +148,8 @@ size_t ordivexDaysOfTexts(const ordivexText *texts, size_t count, uint16_t *days
  * day of its bytes, which Arrow leaves empty: 0. A null `data` holds no
  * bytes, and null `offsets` or `days` no texts.
  * ("03/01/2000x", {0, 10, 11}, 2, days) -> 1, days 61, 0 */
-size_t ordivexDaysOfArrow32(const char *data, const int32_t *offsets, size_t count,
-                            uint16_t *days);
-size_t ordivexDaysOfArrow64(const char *data, const int64_t *offsets, size_t count,
-                            uint16_t *days);
+size_t ordivexDaysOfArrow32(const char *data, const int32_t *offsets, size_t count, uint16_t *days);
+size_t ordivexDaysOfArrow64(const char *data, const int64_t *offsets, size_t count, uint16_t *days);
 
 /* The same under a compiled format, as ordivexDayOfTextWith gives each day;
  * ORDIVEX_NO_FORMAT_LINES, and nothing written, where it is none. */
