@@ -37,10 +37,11 @@ static const ordivexFormat *formatOf(FunctionCallInfo fcinfo) {
   const char *bytes = VARDATA_ANY(argument);
   const size_t size = VARSIZE_ANY_EXHDR(argument);
   Format *kept = (Format *)fcinfo->flinfo->fn_extra;
+  Format *format;
   if (kept != NULL && kept->size == size && memcmp(kept->text, bytes, size) == 0) {
     return &kept->compiled;
   }
-  Format *format = MemoryContextAlloc(fcinfo->flinfo->fn_mcxt, offsetof(Format, text) + size + 1);
+  format = MemoryContextAlloc(fcinfo->flinfo->fn_mcxt, offsetof(Format, text) + size + 1);
   format->size = size;
   memcpy(format->text, bytes, size);
   format->text[size] = '\0';
@@ -77,9 +78,10 @@ static Datum reason(FunctionCallInfo fcinfo, bool withFormat) {
   char room[sqlReasonRoom];
   const size_t length = format == NULL ? ordivexReason(bytes, size, room, sizeof room)
                                        : ordivexReasonWith(bytes, size, format, room, sizeof room);
+  char *whole;
   if (length == 0) PG_RETURN_NULL();
   if (length < sizeof room) PG_RETURN_TEXT_P(cstring_to_text_with_len(room, (int)length));
-  char *whole = palloc(length + 1);
+  whole = palloc(length + 1);
   if (format == NULL) {
     ordivexReason(bytes, size, whole, length + 1);
   } else {
