@@ -25,6 +25,9 @@
 # arrays of texts and of dates, its compiled formats; the Python module on
 # a Series, dates as numbers and lines, against pandas and cftime.
 #
+# The SQL extensions inside SQLite, PostgreSQL and DuckDB, against each
+# database's own reading of dates: bench/sql_extensions.sh.
+#
 #   bash bench/compare.sh [rounds]
 #
 # rounds (default 10) is the number of rounds of the one-call timings and the
@@ -798,3 +801,6 @@ else
   echo "no python3 with NumPy, pandas and cftime (Debian packages python3-numpy, python3-pandas,"
   echo "python3-cftime), or no module in $module_dir: no Python figures"
 fi
+
+echo
+bash bench/sql_extensions.sh "$rounds"

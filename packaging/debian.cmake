@@ -5,6 +5,8 @@
 #                   one, the CMake package, the pkg-config file, ordivex(3)
 #   python3-ordivex the Python module, with the library linked in (where
 #                   the build has the module)
+#   postgresql-15-ordivex   the PostgreSQL extension, where it is built, named
+#                   after the major version of the server it is built for
 # each with its dependencies computed by dpkg-shlibdeps (Debian package
 # dpkg-dev), a copyright file and a changelog. A build for Debian installs
 # into /usr (CMAKE_INSTALL_PREFIX), so that the libraries go to the
@@ -24,6 +26,10 @@ ordivex_compressed(packaging/changelog changelog.Debian)
 set(ordivex_component_packages programs:ordivex library:libordivex1 development:libordivex-dev)
 if(TARGET ordivex_python)
   list(APPEND ordivex_component_packages python:python3-ordivex)
+endif()
+set(ordivex_pg_package postgresql-${ORDIVEX_PG_MAJOR}-ordivex)
+if(TARGET ordivex_postgresql)
+  list(APPEND ordivex_component_packages postgresql:${ordivex_pg_package})
 endif()
 foreach(component_package IN LISTS ordivex_component_packages)
   string(REPLACE ":" ";" component_package ${component_package})
@@ -45,6 +51,9 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL programs library development)
 if(TARGET ordivex_python)
   list(APPEND CPACK_COMPONENTS_ALL python)
+endif()
+if(TARGET ordivex_postgresql)
+  list(APPEND CPACK_COMPONENTS_ALL postgresql)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${ORDIVEX_DEBIAN_REVISION})
@@ -123,5 +132,19 @@ rules of the ordivex programs: a Julian calendar where every fourth year is
 a leap year, century years too, without a year 0. It holds the library, and
 runs without the GIL; Dask spreads it over workers.]=])
 endif()
+
+# The extension loads into the server of its major version, and holds its
+# own copy of the library's rules: it needs no libordivex1.
+set(CPACK_DEBIAN_POSTGRESQL_PACKAGE_SECTION database)
+set(CPACK_DEBIAN_POSTGRESQL_PACKAGE_DEPENDS "postgresql-${ORDIVEX_PG_MAJOR}")
+set(CPACK_COMPONENT_POSTGRESQL_DESCRIPTION [=[day of the year of dates in a Julian calendar (PostgreSQL extension)
+The extension ordivex gives PostgreSQL ordivex_day(text[, format]), the day
+of the year of a date text written mm/dd/year or under a format, NULL where
+it is no date; ordivex_reason(text[, format]), why a text is no date; and
+ordivex_day_of_date(year, month, day). They are IMMUTABLE, STRICT and
+PARALLEL SAFE, by the rules of the ordivex programs: a Julian calendar where
+every fourth year is a leap year, century years too, without a year 0.
+.
+CREATE EXTENSION ordivex; loads it into a database.]=])
 
 include(CPack)

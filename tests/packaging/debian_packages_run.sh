@@ -6,15 +6,20 @@
 # pkg-config. Skips where the packages were not made (dpkg-dev missing) or
 # dpkg-deb is missing.
 #
-#   bash debian_packages_run.sh DEB_DIR VERSION LIBDIR CASES.c DATES.txt PYTHON
+#   bash debian_packages_run.sh DEB_DIR VERSION LIBDIR CASES.c DATES.txt PYTHON \
+#     [PG_PACKAGE PG_PKGLIBDIR PG_EXTENSIONDIR]
 #
 # VERSION is the packages' (1.2.0-1), LIBDIR the library directory under
 # /usr (lib/x86_64-linux-gnu); PYTHON 1 where the build has the Python
 # module, whose package python3-ordivex is then made, and its module
-# imported from the root by Debian's python3.
+# imported from the root by Debian's python3. Where the build has the
+# PostgreSQL extension, PG_PACKAGE names its package (postgresql-15-ordivex),
+# and the folders under /usr say where it puts the module and the control
+# file.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 debs=$1 version=$2 libdir=$3 cases=$4 dates=$5 python=${6:-0}
+pg_package=${7:-} pg_pkglibdir=${8:-} pg_extensiondir=${9:-}
 if ! command -v dpkg-deb >/dev/null; then
   echo "dpkg-deb not found (Debian package dpkg): skipped"
   exit 77
@@ -29,14 +34,11 @@ fail() { echo "$*"; exit 1; }
 
 arch=$(dpkg --print-architecture)
 ls "$debs"/*.deb | xargs -n 1 basename | sort >"$work/made"
-printf '%s\n' "libordivex-dev_${version}_$arch.deb" "libordivex1_${version}_$arch.deb" \
-  "ordivex_${version}_$arch.deb" >"$work/expected"
 packages="ordivex libordivex1 libordivex-dev"
-if [ "$python" = 1 ]; then
-  echo "python3-ordivex_${version}_$arch.deb" >>"$work/expected"
-  packages+=" python3-ordivex"
-fi
-diff "$work/expected" "$work/made" || fail "cpack made other packages than these"
+[ "$python" = 1 ] && packages+=" python3-ordivex"
+[ -n "$pg_package" ] && packages+=" $pg_package"
+for package in $packages; do echo "${package}_${version}_$arch.deb"; done | sort >"$work/expected"
+diff "$work/expected" "$work/made" || fail "cpack made other packages than these: $packages"
 
 # What each package holds: these paths, among others (its doc directory,
 # the directories themselves).
@@ -51,6 +53,10 @@ declare -A holds=(
     usr/share/man/man3/ordivex.3.gz"
   [python3-ordivex]="usr/lib"
 )
+if [ -n "$pg_package" ]; then
+  holds[$pg_package]="usr/$pg_pkglibdir/ordivex.so usr/$pg_extensiondir/ordivex.control
+    usr/$pg_extensiondir/ordivex--${version%-*}.sql"
+fi
 for package in $packages; do
   deb=$debs/${package}_${version}_$arch.deb
   [ "$(dpkg-deb -f "$deb" Package)" = "$package" ] || fail "$deb is not the package $package"
@@ -74,6 +80,11 @@ depends() { dpkg-deb -f "$debs/${1}_${version}_$arch.deb" Depends; }
   fail "libordivex1 does not depend on the C library alone: $(depends libordivex1)"
 [[ $(depends libordivex-dev) == *"libordivex1 (= $version)"* ]] ||
   fail "libordivex-dev does not depend on libordivex1 (= $version): $(depends libordivex-dev)"
+if [ -n "$pg_package" ]; then
+  [[ $(depends "$pg_package") == *libc6* && $(depends "$pg_package") == *"${pg_package%-ordivex}"* &&
+     $(depends "$pg_package") != *libordivex1* ]] ||
+    fail "$pg_package does not depend on the C library and its server alone: $(depends "$pg_package")"
+fi
 dpkg-deb --ctrl-tarfile "$debs/libordivex1_${version}_$arch.deb" | tar -xO ./shlibs >"$work/shlibs" ||
   fail "libordivex1 has no shlibs file"
 grep -qx "libordivex 1 libordivex1 (>= $version)" "$work/shlibs" ||
