@@ -21,14 +21,17 @@
 #include "messages.h"
 #include "options.h"
 #include "output.h"
+#include "pipe_size.h"
 #include "source.h"
 #include "version.h"
 
 namespace {
 
 // Answers go out in writes of up to about this size: in pair mode they are
-// more than the input, and fewer writes into a pipe cost less.
+// more than the input, and fewer writes into a pipe cost less. A pipe the
+// filter writes is widened to hold four of them (widenPipe).
 constexpr std::size_t answerRoom = 256 * 1024;
+static_assert(answerRoom <= wantedPipeSize);
 
 // What a run keeps from its start to its end.
 struct Run {
@@ -294,6 +297,9 @@ void answerInput(Run& run, const char* name) {
   if (!input.isStandardInput) flushOutput(run);
   input.fd = input.isStandardInput ? STDIN_FILENO : open(name, O_RDONLY | O_CLOEXEC);
   if (input.fd < 0) return reportInput(run, input.shown, {std::strerror(errno)});
+  // A pipe or FIFO read is widened, so that its writer need not wait on
+  // every 64 KiB.
+  widenPipe(input.fd);
   if (isOutput(run, input.fd)) {
     reportInput(run, input.shown, {"input file is output file"});
   } else {
@@ -369,6 +375,7 @@ int main(int argc, char* argv[]) {
     writeMessage({programPrefix, "out of memory\n"});
     return 2;
   }
+  widenPipe(STDOUT_FILENO);
   run.outputCanBeInput = fstat(STDOUT_FILENO, &run.output) == 0 &&
                          (S_ISREG(run.output.st_mode) || S_ISFIFO(run.output.st_mode));
 
