@@ -69,7 +69,9 @@ TEST(OwnOutput, VersionInTheFormOfGnuTools) {
   const std::string gzip = decoders.substr(0, zstd);
   const std::string rest = decoders.substr(zstd + 2);
   if (ORDIVEX_READS_GZIP) {
-    EXPECT_TRUE(gzip.starts_with("gzip: yes (zlib 1.") && gzip.ends_with(")")) << gzip;
+    // The decoder the build was configured with.
+    const std::string named = std::string(ORDIVEX_GZIP_DECODER) == "isal" ? "ISA-L 2." : "zlib 1.";
+    EXPECT_TRUE(gzip.starts_with("gzip: yes (" + named) && gzip.ends_with(")")) << gzip;
   } else {
     EXPECT_EQ(gzip, "gzip: no");
   }
