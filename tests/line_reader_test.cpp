@@ -1038,6 +1038,82 @@ TEST(ReadChunk, FastFieldReadingsGiveWhatTheSlowOneGives) {
   EXPECT_GT(readFast, 1000u / proofStride);
 }
 
+// A date after the first field, where it has the commonest text's size and
+// shape, is read off its bytes: it gives what the slow reading gives on
+// every byte value in every place of that text, in field 2 (a delimiter
+// after it) and in the last field (the line end after it), with CSV quotes
+// or without, with LF or CR LF, paired or not, and wherever the record is
+// cut; and the days of a few dates, checked by hand.
+TEST(ReadChunk, ReadsADateAfterTheFirstFieldOffItsBytes) {
+  const struct {
+    const char* what;
+    std::uint64_t field;
+    bool csv;
+    std::string record;
+    std::string answers;
+  } days[] = {
+      {"field 2", 2, true, "7,03/01/2000,x", "61\n"},
+      {"field 2 without CSV", 2, false, "7,12/31/2000,x", "366\n"},
+      {"a leap century", 2, true, "7,02/29/1900,x", "60\n"},
+      {"no February 29", 2, true, "7,02/29/2001,x", "\n"},
+      {"the lowest year of the shape", 2, true, "7,12/31/1000,x", "366\n"},
+      {"in quotes", 2, true, "7,\"12/31/1999\",x", "365\n"},
+      {"the last field", 3, true, "7,y,03/01/2000", "61\n"},
+      {"month 13", 3, false, "7,y,13/01/2000", "\n"},
+      {"day 32", 2, true, "7,01/32/2000,x", "\n"},
+  };
+  for (const auto& c : days) {
+    ReadSetup setup;
+    setup.settings = fieldSettings(c.field, ',', c.csv);
+    setup.settings.quiet = true;
+    std::string filler;
+    for (int i = 0; i < 8; ++i) filler += "1,y,12/31/2000\n";
+    const Read read = readWhole(c.record + "\n" + filler, setup);
+    EXPECT_EQ(read.answers.substr(0, c.answers.size()), c.answers) << c.what;
+  }
+  const std::string date = "03/01/2000";
+  for (const bool csv : {true, false}) {
+    for (const std::uint64_t field : {std::uint64_t{2}, std::uint64_t{3}}) {
+      for (const bool pair : {false, true}) {
+        for (const char* const end : {"\n", "\r\n"}) {
+          ReadSetup setup;
+          setup.settings = fieldSettings(field, ',', csv);
+          setup.settings.pair = pair;
+          setup.answerRoom = setup.messageRoom = 8192;
+          const auto recordOf = [&](const std::string& text) {
+            return (field == 2 ? "7," + text + ",x" : "7,y," + text) + end;
+          };
+          std::string filler;
+          for (int i = 0; i < 8; ++i) filler += recordOf("12/31/2000");
+          // Each place of the text, and one past it: a byte more.
+          for (std::size_t place = 0; place <= date.size(); ++place) {
+            for (std::size_t value = place % proofStride; value < 256; value += proofStride) {
+              std::string text = date;
+              if (place == date.size()) text += ' ';
+              text[place] = static_cast<char>(value);
+              const std::string input = filler + recordOf(text) + filler;
+              const Read whole = readWhole(input, setup);
+              ASSERT_EQ(whole, readInPieces(input, {filler.size() + 1}, setup))
+                  << "byte " << value << " in place " << place << ", field " << field
+                  << (csv ? ", CSV" : "") << (pair ? ", paired" : "");
+            }
+          }
+          // A byte fewer.
+          const std::string input = filler + recordOf(date.substr(1)) + filler;
+          ASSERT_EQ(readWhole(input, setup), readInPieces(input, {filler.size() + 1}, setup));
+          // Cut anywhere in a record, the reading hands it over whole.
+          const std::string cutInput = filler + recordOf(date) + filler;
+          const Read whole = readWhole(cutInput, setup);
+          for (std::size_t cut = filler.size(); cut <= 2 * filler.size(); ++cut) {
+            ASSERT_EQ(whole, readInPieces(cutInput, {cut}, setup))
+                << "cut at " << cut << ", field " << field << (csv ? ", CSV" : "");
+          }
+        }
+      }
+    }
+  }
+}
+
 // The rooms hold what the start of an input needs however full the inputs
 // before it left them, as the program's are between two inputs from
 // standard input: a long name of the answers' column, a header held back
