@@ -22,6 +22,7 @@
 #include "options.h"
 #include "output.h"
 #include "pipe_size.h"
+#include "progress.h"
 #include "source.h"
 #include "version.h"
 
@@ -43,9 +44,13 @@ struct Run {
   std::unique_ptr<char[]> shownColumn;   // the column named, shown safely
   std::string_view column;               // and its view
   Decompression decompression;           // the decoders, once an input needs one
-  int status = 0;                        // the highest that applies: 0, 1 or 2
-  bool outputCanBeInput = false;         // standard output is a regular file or a pipe,
-  struct stat output {};                 // this one
+  ProgressChoice progressChoice = ProgressChoice::automatic;
+  bool errorIsTerminal = false;   // standard error is a terminal
+  bool outputIsTerminal = false;  // and standard output
+  Progress progress;              // the input being read
+  int status = 0;                 // the highest that applies: 0, 1 or 2
+  bool outputCanBeInput = false;  // standard output is a regular file or a pipe,
+  struct stat output {};          // this one
 };
 
 // An input being read.
@@ -72,6 +77,7 @@ void raiseStatus(Run& run, int status) {
 // A write to standard output failed: the messages so far, then the reason,
 // and the end of the program with status 2.
 [[noreturn]] void failWrite(Run& run, int error) {
+  eraseProgress(run.progress);
   writeAll(STDERR_FILENO, run.reader.output.messages.written());
   writeMessage({programPrefix, "write error: ", std::strerror(error), "\n"});
   std::_Exit(2);
@@ -85,6 +91,8 @@ void flushOutput(Run& run, std::size_t answerBytes) {
     failWrite(run, errno);
   }
   output.answers.forget(answerBytes);
+  if (output.messages.size == 0) return;
+  eraseProgress(run.progress);
   writeAll(STDERR_FILENO, output.messages.written());
   output.messages.clear();
 }
@@ -107,6 +115,7 @@ void reportInput(Run& run, std::string_view shownName,
   for (const std::string_view part : reason) parts[count++] = part;  // a dozen at most
   for (const std::string_view part : after) parts[count++] = part;   // and a few
   parts[count++] = "\n";
+  eraseProgress(run.progress);
   writeMessage(std::span<const std::string_view>(parts, count));
   raiseStatus(run, 2);
 }
@@ -274,12 +283,21 @@ void reportEnd(Run& run, const Input& input, const Piece& last) {
 void answerOpenInput(Run& run, const Input& input) {
   startInput(run.reader, input.shown);
   startSource(run.source, input.fd, input.alwaysReady);
+  struct stat status {};
+  const std::uint64_t size = fstat(input.fd, &status) == 0 && S_ISREG(status.st_mode)
+                                 ? static_cast<std::uint64_t>(status.st_size)
+                                 : 0;
+  startProgress(run.progress,
+                showsProgress(run.progressChoice, run.errorIsTerminal, run.outputIsTerminal, size),
+                input.shown, size);
   Piece piece = nextPiece(run.source);
   while (answerBytes(run, piece.bytes) && piece.end == SourceEnd::more) {
+    tickProgress(run.progress, run.source.bytesRead);
     piece = nextPiece(run.source);
   }
   if (readsOn(run.reader)) reportEnd(run, input, piece);
   reportFault(run, input);
+  eraseProgress(run.progress);
   if (run.reader.counts.rejected > 0) raiseStatus(run, 1);
 }
 
@@ -371,6 +389,9 @@ int main(int argc, char* argv[]) {
     case Action::run: break;
   }
   run.reader.settings = line.settings;
+  run.progressChoice = line.progress;
+  run.errorIsTerminal = isatty(STDERR_FILENO) != 0;
+  run.outputIsTerminal = isatty(STDOUT_FILENO) != 0;
   if (!reserveRun(run, argc, argv, line.firstInput)) {
     writeMessage({programPrefix, "out of memory\n"});
     return 2;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -929,6 +930,103 @@ TEST(BatchCommandLine, ReadsCompressedInputAsItStreams) {
   if (!unread.empty()) {
     GTEST_SKIP() << "built without zlib or libzstd (Debian zlib1g-dev, libzstd-dev): " << unread
                  << " not read";
+  }
+}
+
+// A pseudo-terminal in raw mode, its bytes passed on as they are: what a
+// program writes to `terminal` is read from `controller`.
+struct PseudoTerminal {
+  int controller = -1;
+  int terminal = -1;
+  PseudoTerminal() {
+    controller = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) return;
+    terminal = open(ptsname(controller), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios raw{};
+    if (terminal >= 0 && tcgetattr(terminal, &raw) == 0) {
+      cfmakeraw(&raw);
+      tcsetattr(terminal, TCSANOW, &raw);
+    }
+    fcntl(controller, F_SETFL, O_NONBLOCK);
+  }
+  ~PseudoTerminal() {
+    if (terminal >= 0) close(terminal);
+    if (controller >= 0) close(controller);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+  // What was written to the terminal so far.
+  std::string written() const {
+    std::string bytes;
+    char chunk[4096];
+    for (ssize_t got; (got = read(controller, chunk, sizeof chunk)) > 0;) {
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    return bytes;
+  }
+};
+
+// The progress line: on a terminal that is standard error and not standard
+// output, for a regular file of 64 MiB or more, drawn at the start, erased
+// before a message and at the end; --progress shows it anywhere, and
+// --no-progress nowhere. A script that sends standard error to a file or a
+// pipe sees nothing new.
+TEST(BatchCommandLine, ShowsProgressOnATerminal) {
+  const Scratch scratch;
+  // Files of 64 MiB that hold holes, read in no time: one record of zeros,
+  // after a first line that is no date.
+  const std::string big = scratch.file("big", "");
+  const std::string message = scratch.file("message", "bad\n");
+  for (const std::string& path : {big, message}) {
+    ASSERT_EQ(truncate(path.c_str(), 64 * 1024 * 1024), 0);
+  }
+  const std::string small = scratch.file("small", "03/01/2000\n");
+  const std::string erase = "\r\x1b[K";
+  const std::string start = "\rordivex-batch: " + big + ": 0 MiB of 64 MiB (0 %)\x1b[K";
+  enum class Where { terminal, both, pipe };
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    Where err;
+    std::string starts;  // what standard error starts with
+    std::string ends;    // and ends with; both empty: nothing at all
+  } cases[] = {
+      {"a big file", {"-q", big}, Where::terminal, start, erase},
+      {"--no-progress", {"-q", "--no-progress", big}, Where::terminal, "", ""},
+      {"a small file", {"-q", small}, Where::terminal, "", ""},
+      {"standard error a pipe", {"-q", big}, Where::pipe, "", ""},
+      {"standard output the same terminal", {"-q", big}, Where::both, "\n", "\n"},
+      {"--progress, standard error a pipe",
+       {"--progress", small},
+       Where::pipe,
+       "\rordivex-batch: " + small + ": 0 MiB of 0 MiB (0 %)\x1b[K",
+       erase},
+      {"a message",
+       {message},
+       Where::terminal,
+       "\rordivex-batch: " + message + ": 0 MiB of 64 MiB (0 %)\x1b[K",
+       "(longer than 131071 bytes)\n"},
+  };
+  for (const auto& c : cases) {
+    PseudoTerminal pty;
+    ASSERT_GE(pty.terminal, 0) << "no pseudo-terminal here";
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    Wiring wiring;
+    wiring.out = c.err == Where::both ? pty.terminal : devNull;
+    if (c.err != Where::pipe) wiring.err = pty.terminal;
+    const Ran ran = run(ORDIVEX_BATCH_PROGRAM, c.args, wiring);
+    close(devNull);
+    const std::string err = c.err == Where::pipe ? ran.err : pty.written();
+    EXPECT_TRUE(err.starts_with(c.starts) && err.ends_with(c.ends)) << c.what << ": " << err;
+    if (c.starts.empty()) {
+      EXPECT_EQ(err, "") << c.what;
+    }
+    if (c.args[0] == message) {
+      // Each message comes after the line is erased, and is whole.
+      EXPECT_NE(err.find(erase + "ordivex-batch: " + message + ":1: not a date: \"bad\""),
+                std::string::npos)
+          << err;
+    }
   }
 }
 
