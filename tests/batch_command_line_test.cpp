@@ -1028,6 +1028,18 @@ TEST(BatchCommandLine, ShowsProgressOnATerminal) {
           << err;
     }
   }
+  // From a pipe, the messages so far go out before a read that waits: the
+  // line is erased first, and drawn again after them.
+  const Outcome o = runOnPartsOfInput({"bad\n", "03/01/2000\n"}, {"--progress"});
+  EXPECT_EQ(o.out, "\n61\n");
+  const std::string drawn = "\rordivex-batch: standard input: 0 MiB";
+  EXPECT_TRUE(o.err.starts_with(drawn + "\x1b[K" + erase +
+                                "ordivex-batch: standard input:1: "
+                                "not a date: \"bad\""))
+      << o.err;
+  EXPECT_NE(o.err.find(")\n" + drawn), std::string::npos) << o.err;
+  EXPECT_TRUE(o.err.ends_with(erase)) << o.err;
+  EXPECT_EQ(o.status, 1);
 }
 
 // Compressed inputs at their edges: a broken one followed by a sound one of
