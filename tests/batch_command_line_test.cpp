@@ -973,39 +973,38 @@ struct PseudoTerminal {
 // pipe sees nothing new.
 TEST(BatchCommandLine, ShowsProgressOnATerminal) {
   const Scratch scratch;
-  // Files of 64 MiB that hold holes, read in no time: one record of zeros,
-  // after a first line that is no date.
-  const std::string big = scratch.file("big", "");
-  const std::string message = scratch.file("message", "bad\n");
-  for (const std::string& path : {big, message}) {
-    ASSERT_EQ(truncate(path.c_str(), 64 * 1024 * 1024), 0);
-  }
+  // A file of 64 MiB, read in no time: a header without the column named,
+  // after which the input is read no more, then holes.
+  const std::string big = scratch.file("big", "x,y\n");
+  ASSERT_EQ(truncate(big.c_str(), 64 * 1024 * 1024), 0);
   const std::string small = scratch.file("small", "03/01/2000\n");
+  const std::vector<std::string> noColumn = {"--csv", "--header", "-f", "date", big};
+  const std::string message = "ordivex-batch: " + big + ": no column named 'date' in the header\n";
   const std::string erase = "\r\x1b[K";
   const std::string start = "\rordivex-batch: " + big + ": 0 MiB of 64 MiB (0 %)\x1b[K";
   enum class Where { terminal, both, pipe };
+  const auto with = [&](std::vector<std::string> args, const std::string& option) {
+    args.insert(args.begin(), option);
+    return args;
+  };
   const struct {
     const char* what;
     std::vector<std::string> args;
     Where err;
     std::string starts;  // what standard error starts with
-    std::string ends;    // and ends with; both empty: nothing at all
+    std::string ends;    // and ends with
   } cases[] = {
-      {"a big file", {"-q", big}, Where::terminal, start, erase},
-      {"--no-progress", {"-q", "--no-progress", big}, Where::terminal, "", ""},
+      {"a big file: erased before the message", noColumn, Where::terminal, start + erase + message,
+       message},
+      {"--no-progress", with(noColumn, "--no-progress"), Where::terminal, message, message},
       {"a small file", {"-q", small}, Where::terminal, "", ""},
-      {"standard error a pipe", {"-q", big}, Where::pipe, "", ""},
-      {"standard output the same terminal", {"-q", big}, Where::both, "\n", "\n"},
+      {"standard error a pipe", noColumn, Where::pipe, message, message},
+      {"standard output the same terminal", noColumn, Where::both, message, message},
       {"--progress, standard error a pipe",
        {"--progress", small},
        Where::pipe,
        "\rordivex-batch: " + small + ": 0 MiB of 0 MiB (0 %)\x1b[K",
        erase},
-      {"a message",
-       {message},
-       Where::terminal,
-       "\rordivex-batch: " + message + ": 0 MiB of 64 MiB (0 %)\x1b[K",
-       "(longer than 131071 bytes)\n"},
   };
   for (const auto& c : cases) {
     PseudoTerminal pty;
@@ -1018,14 +1017,8 @@ TEST(BatchCommandLine, ShowsProgressOnATerminal) {
     close(devNull);
     const std::string err = c.err == Where::pipe ? ran.err : pty.written();
     EXPECT_TRUE(err.starts_with(c.starts) && err.ends_with(c.ends)) << c.what << ": " << err;
-    if (c.starts.empty()) {
-      EXPECT_EQ(err, "") << c.what;
-    }
-    if (c.args[0] == message) {
-      // Each message comes after the line is erased, and is whole.
-      EXPECT_NE(err.find(erase + "ordivex-batch: " + message + ":1: not a date: \"bad\""),
-                std::string::npos)
-          << err;
+    if (c.starts == c.ends) {
+      EXPECT_EQ(err, c.starts) << c.what;
     }
   }
   // From a pipe, the messages so far go out before a read that waits: the
