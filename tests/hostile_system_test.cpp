@@ -233,10 +233,23 @@ TEST(HostileSystem, WidensThePipesItReadsAndWrites) {
   close(out[1]);
   ran.out = drain(out[0]);
   expectRan("standard input and output pipes", ran, 0, "61\n", "");
-  EXPECT_EQ(fcntl(in[0], F_GETPIPE_SZ), wanted) << "standard input";
-  EXPECT_EQ(fcntl(out[0], F_GETPIPE_SZ), wanted) << "standard output";
+  const int inSize = fcntl(in[0], F_GETPIPE_SZ);
+  const int outSize = fcntl(out[0], F_GETPIPE_SZ);
   close(in[0]);
   close(out[0]);
+  // Past a user's share of pipe memory (pipe-user-pages-soft), the kernel
+  // refuses any pipe more than its default, which the program then uses as
+  // it is: this test's own ask is refused too.
+  if (inSize != wanted || outSize != wanted) {
+    int probe[2];
+    ASSERT_EQ(pipe2(probe, O_CLOEXEC), 0);
+    const bool refused = fcntl(probe[0], F_SETPIPE_SZ, wanted) < 0 && errno == EPERM;
+    close(probe[0]);
+    close(probe[1]);
+    if (refused) GTEST_SKIP() << "this user may have no pipe larger than the default now";
+  }
+  EXPECT_EQ(inSize, wanted) << "standard input";
+  EXPECT_EQ(outSize, wanted) << "standard output";
 }
 
 // A write that takes nothing would take nothing again: it is a full device,
