@@ -112,26 +112,26 @@ template <bool csv>
 // field, which makes the walk read it as byte by byte, and where no LF is
 // inside quotes.
 // ("03/01/2000,\"a\nb\",1\n", ',') -> no such record (a LF inside quotes)
-template <bool csv>
+template <bool csv, typename Isa = Simd>
 [[gnu::always_inline]] inline RecordInWindow findRecordAfterDate(const char* bytes, char delimiter,
                                                                  const CommonLayout& common) {
   RecordInWindow record;
   // Three blocks hold most such records; the fourth is read only where they
   // hold no end, unless the machine makes the masks of four at once.
-  constexpr unsigned firstBlocks = Simd::masksFourAtOnce ? 4 : 3;
+  constexpr unsigned firstBlocks = Isa::masksFourAtOnce ? 4 : 3;
   constexpr RecordClasses classes =
       csv ? RecordClasses::lineEndsAndQuotes : RecordClasses::lineEnds;
   RecordMasks masks;
-  if constexpr (Simd::masksFourAtOnce) {
-    masks = classifyRecord(bytes, delimiter, classes);
+  if constexpr (Isa::masksFourAtOnce) {
+    masks = classifyRecord<Isa>(bytes, delimiter, classes);
   } else {
-    classifyRecordBlocks(masks, bytes, delimiter, classes, 0, firstBlocks);
+    classifyRecordBlocks<Isa>(masks, bytes, delimiter, classes, 0, firstBlocks);
   }
   std::uint64_t inside = csv ? insideQuotes(masks.quote) : 0;
   std::uint64_t ends = masks.lf & ~inside;
   if (ends == 0 && firstBlocks < recordWindowSize / blockSize) {
-    classifyRecordBlocks(masks, bytes, delimiter, classes, firstBlocks,
-                         recordWindowSize / blockSize);
+    classifyRecordBlocks<Isa>(masks, bytes, delimiter, classes, firstBlocks,
+                              recordWindowSize / blockSize);
     inside = csv ? insideQuotes(masks.quote) : 0;
     ends = masks.lf & ~inside;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <type_traits>
 
 #include "answering.h"
@@ -253,7 +254,7 @@ enum class CommonDates : std::uint8_t { nowhere, first, inField };
 // with a date of the commonest shape and the delimiter is left to the
 // reading of those; where they come `inField`, a text of the commonest
 // shape is judged off its bytes, and any other by the judge.
-template <bool csv, typename Judge, CommonDates where>
+template <bool csv, typename Judge, CommonDates where, typename Isa>
 struct ShortRecord {
   static constexpr bool datesFirst = where == CommonDates::first;
   Judge judge;
@@ -270,7 +271,7 @@ struct ShortRecord {
         dateFieldShape(reader.plan.dateFieldShape) {}
 
   [[gnu::always_inline]] bool takes(const char* bytes) const {
-    return !(datesFirst && hasShape(bytes, dateFieldShape));
+    return !(datesFirst && hasShape<Isa>(bytes, dateFieldShape));
   }
   // After the first field, two blocks hold most records: the other two are
   // classified only where those hold no LF. The masks past the first LF
@@ -279,14 +280,16 @@ struct ShortRecord {
   [[gnu::always_inline]] RecordInWindow find(const char* bytes) const {
     constexpr RecordClasses classes =
         csv ? RecordClasses::everything : RecordClasses::lineEndsAndDelimiters;
-    if constexpr (where == CommonDates::inField && !Simd::masksFourAtOnce) {
+    if constexpr (where == CommonDates::inField && !Isa::masksFourAtOnce) {
       constexpr unsigned blocks = recordWindowSize / blockSize;
       RecordMasks masks;
-      classifyRecordBlocks(masks, bytes, delimiter, classes, 0, blocks / 2);
-      if (masks.lf == 0) classifyRecordBlocks(masks, bytes, delimiter, classes, blocks / 2, blocks);
+      classifyRecordBlocks<Isa>(masks, bytes, delimiter, classes, 0, blocks / 2);
+      if (masks.lf == 0) {
+        classifyRecordBlocks<Isa>(masks, bytes, delimiter, classes, blocks / 2, blocks);
+      }
       return recordInMasks<csv>(masks, bytes, wanted);
     }
-    return recordInMasks<csv>(classifyRecord(bytes, delimiter, classes), bytes, wanted);
+    return recordInMasks<csv>(classifyRecord<Isa>(bytes, delimiter, classes), bytes, wanted);
   }
   // The test for the commonest text only in a field after the first: field
   // 1 of that shape has a reading of its own, and on a column of mixed
@@ -299,14 +302,14 @@ struct ShortRecord {
     if (length > maxLength) return 0;
     if constexpr (where == CommonDates::inField) {
       const CommonLayout& common = judge.common();
-      if (length == common.size && hasShape(text, common.textShape)) {
+      if (length == common.size && hasShape<Isa>(text, common.textShape)) {
         return dayOfCommonText(text, common);
       }
     }
     return judge.template dayOf<false>(text, length, [text] { return classifyWindow(text); });
   }
   [[gnu::always_inline]] static void passOn(char* out, const char* bytes, std::size_t) {
-    copyBlocks<recordWindowSize / blockSize>(out, bytes);
+    copyBlocks<recordWindowSize / blockSize, Isa>(out, bytes);
   }
   [[gnu::always_inline]] static std::string_view textOf(const char* bytes,
                                                         const RecordInWindow& record) {
@@ -317,7 +320,7 @@ struct ShortRecord {
 // The step of records that start with a date of the commonest shape and the
 // delimiter: their days read off those bytes and their ends found off the
 // masks of LFs and quotes alone; it takes no other record.
-template <bool csv, typename Judge>
+template <bool csv, typename Judge, typename Isa>
 struct RecordAfterDate {
   Judge judge;
   char delimiter;
@@ -328,9 +331,9 @@ struct RecordAfterDate {
         delimiter(reader.settings.delimiter),
         shape(reader.plan.dateFieldShape) {}
 
-  [[gnu::always_inline]] bool takes(const char* bytes) const { return hasShape(bytes, shape); }
+  [[gnu::always_inline]] bool takes(const char* bytes) const { return hasShape<Isa>(bytes, shape); }
   [[gnu::always_inline]] RecordInWindow find(const char* bytes) const {
-    return findRecordAfterDate<csv>(bytes, delimiter, judge.common());
+    return findRecordAfterDate<csv, Isa>(bytes, delimiter, judge.common());
   }
   [[gnu::always_inline]] std::int32_t dayOf(const char* bytes, const RecordInWindow&) const {
     return dayOfCommonText(bytes, judge.common());
@@ -340,28 +343,65 @@ struct RecordAfterDate {
   }
   // Three blocks hold most such records, and a fourth the rest.
   [[gnu::always_inline]] static void passOn(char* out, const char* bytes, std::size_t size) {
-    copyBlocks<3>(out, bytes);
-    if (size > 3 * blockSize) copyBlocks<1>(out + 3 * blockSize, bytes + 3 * blockSize);
+    copyBlocks<3, Isa>(out, bytes);
+    if (size > 3 * blockSize) copyBlocks<1, Isa>(out + 3 * blockSize, bytes + 3 * blockSize);
   }
 };
 
-// The two readings of records, each the skeleton filled with its step.
-template <bool csv, bool pair, typename Judge, CommonDates where>
+// The two readings of records, each the skeleton filled with its step,
+// over the primitives of `Isa`.
+template <bool csv, bool pair, typename Judge, CommonDates where, typename Isa>
 [[gnu::noinline]] const char* answerShortRecords(LineReader& reader, const char* next,
                                                  const char* const end) {
-  return answerRecords<pair, ShortRecord<csv, Judge, where>>(reader, next, end);
+  return answerRecords<pair, ShortRecord<csv, Judge, where, Isa>>(reader, next, end);
 }
-template <bool csv, bool pair, typename Judge>
+template <bool csv, bool pair, typename Judge, typename Isa>
 [[gnu::noinline]] const char* answerRecordsAfterDates(LineReader& reader, const char* next,
                                                       const char* const end) {
-  return answerRecords<pair, RecordAfterDate<csv, Judge>>(reader, next, end);
+  return answerRecords<pair, RecordAfterDate<csv, Judge, Isa>>(reader, next, end);
+}
+
+#if defined(ORDIVEX_AVX2)
+// The same over AVX2's, compiled for AVX2: taken only where the processor
+// has it.
+template <bool csv, bool pair, typename Judge, CommonDates where>
+[[gnu::noinline, gnu::target("avx2")]] const char* answerShortRecordsAvx2(LineReader& reader,
+                                                                          const char* next,
+                                                                          const char* const end) {
+  return answerRecords<pair, ShortRecord<csv, Judge, where, Avx2>>(reader, next, end);
+}
+template <bool csv, bool pair, typename Judge>
+[[gnu::noinline, gnu::target("avx2")]] const char* answerRecordsAfterDatesAvx2(
+    LineReader& reader, const char* next, const char* const end) {
+  return answerRecords<pair, RecordAfterDate<csv, Judge, Avx2>>(reader, next, end);
+}
+#endif
+
+// The readings of records over `Isa`'s primitives.
+template <bool csv, bool pair, typename Judge, CommonDates where, typename Isa>
+const char* answerShortRecordsOver(LineReader& reader, const char* next, const char* end) {
+#if defined(ORDIVEX_AVX2)
+  if constexpr (std::is_same_v<Isa, Avx2>) {
+    return answerShortRecordsAvx2<csv, pair, Judge, where>(reader, next, end);
+  }
+#endif
+  return answerShortRecords<csv, pair, Judge, where, Isa>(reader, next, end);
+}
+template <bool csv, bool pair, typename Judge, typename Isa>
+const char* answerRecordsAfterDatesOver(LineReader& reader, const char* next, const char* end) {
+#if defined(ORDIVEX_AVX2)
+  if constexpr (std::is_same_v<Isa, Avx2>) {
+    return answerRecordsAfterDatesAvx2<csv, pair, Judge>(reader, next, end);
+  }
+#endif
+  return answerRecordsAfterDates<csv, pair, Judge, Isa>(reader, next, end);
 }
 
 // The fast reading of records: after records it could not take it leaves
 // some to the slow reading (LookSchedule); each record that starts with the
 // commonest text goes to the reading of those where the commonest dates
 // come first, any other to the reading of short records.
-template <bool csv, bool pair, typename Judge, CommonDates where>
+template <bool csv, bool pair, typename Judge, CommonDates where, typename Isa>
 const char* answerRecordsInWindows(LineReader& reader, const char* next, const char* end) {
   constexpr bool datesFirst = where == CommonDates::first;
   LookSchedule& looks = reader.input.recordLooks;
@@ -371,18 +411,30 @@ const char* answerRecordsInWindows(LineReader& reader, const char* next, const c
   }
   if (datesFirst && static_cast<std::size_t>(end - next) >= recordBytesNeeded &&
       hasShape(next, reader.plan.dateFieldShape)) {
-    return answerRecordsAfterDates<csv, pair, Judge>(reader, next, end);
+    return answerRecordsAfterDatesOver<csv, pair, Judge, Isa>(reader, next, end);
   }
-  return answerShortRecords<csv, pair, Judge, where>(reader, next, end);
+  return answerShortRecordsOver<csv, pair, Judge, where, Isa>(reader, next, end);
 }
 
 // The readings of records for each choice of where the commonest dates
 // come: [where].
-template <bool csv, bool pair, typename Judge>
+template <bool csv, bool pair, typename Judge, typename Isa>
 inline constexpr WindowReading recordsByWhere[3] = {
-    answerRecordsInWindows<csv, pair, Judge, CommonDates::nowhere>,
-    answerRecordsInWindows<csv, pair, Judge, CommonDates::first>,
-    answerRecordsInWindows<csv, pair, Judge, CommonDates::inField>};
+    answerRecordsInWindows<csv, pair, Judge, CommonDates::nowhere, Isa>,
+    answerRecordsInWindows<csv, pair, Judge, CommonDates::first, Isa>,
+    answerRecordsInWindows<csv, pair, Judge, CommonDates::inField, Isa>};
+
+// The readings of records over each instruction set: [csv][pair][where].
+template <typename Judge, typename Isa>
+inline constexpr const WindowReading* recordsOver[2][2] = {
+    {recordsByWhere<false, false, Judge, Isa>, recordsByWhere<false, true, Judge, Isa>},
+    {recordsByWhere<true, false, Judge, Isa>, recordsByWhere<true, true, Judge, Isa>}};
+
+#if defined(ORDIVEX_AVX2)
+// Whether the readings of records take AVX2: where the processor has it,
+// unless ORDIVEX_NO_AVX2 is set in the environment. Decided once, at start.
+bool recordsWithAvx2 = hasAvx2() && std::getenv("ORDIVEX_NO_AVX2") == nullptr;
+#endif
 
 // The reading for each judge: whole lines, or records of fields.
 template <typename Judge>
@@ -390,14 +442,36 @@ WindowReading readingFor(Mode mode, bool pair, CommonDates where) {
   if (mode == Mode::wholeLine) {
     return pair ? answerShortLines<true, Judge> : answerShortLines<false, Judge>;
   }
-  // Every combination of the choices, instantiated once: [csv][pair][where].
-  static constexpr const WindowReading* records[2][2] = {
-      {recordsByWhere<false, false, Judge>, recordsByWhere<false, true, Judge>},
-      {recordsByWhere<true, false, Judge>, recordsByWhere<true, true, Judge>}};
-  return records[mode == Mode::csvFields][pair][static_cast<std::size_t>(where)];
+  const auto csv = static_cast<std::size_t>(mode == Mode::csvFields);
+  const auto at = static_cast<std::size_t>(where);
+#if defined(ORDIVEX_AVX2)
+  if (recordsWithAvx2) return recordsOver<Judge, Avx2>[csv][pair][at];
+#endif
+  return recordsOver<Judge, Simd>[csv][pair][at];
 }
 
 }  // namespace
+
+std::string_view recordReadingSet() {
+#if defined(ORDIVEX_AVX2)
+  if (recordsWithAvx2) return "AVX2";
+#endif
+#if defined(ORDIVEX_SSE2)
+  return "SSE2";
+#elif defined(ORDIVEX_NEON)
+  return "NEON";
+#else
+  return "portable";
+#endif
+}
+
+void chooseAvx2ForRecords(bool avx2) {
+#if defined(ORDIVEX_AVX2)
+  recordsWithAvx2 = avx2 && hasAvx2();
+#else
+  (void)avx2;
+#endif
+}
 
 WindowReading windowReadingFor(const LineReader& reader) {
   const ReaderSettings& settings = reader.settings;
