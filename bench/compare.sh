@@ -323,6 +323,18 @@ if have valgrind; then
     row "a row with the date in field 2, --csv -f 2${p:+ $p}" "$r" \
       "$(target "$r" "<=" "$([ -z "$p" ] && echo 130 || echo 140)")"
   done
+  # The readings of records over AVX2 where the processor has it (the rows
+  # above), and with SSE2 alone.
+  if grep -qw avx2 /proc/cpuinfo 2>/dev/null; then
+    for p in "" "-p"; do
+      r=$(per_line "$(instructions ORDIVEX_NO_AVX2=1 "$batch" --csv -f 2 $p "$data/rows-200000.csv")" \
+        "$(instructions ORDIVEX_NO_AVX2=1 "$batch" --csv -f 2 $p "$data/empty.txt")" 200001)
+      row "  the same with SSE2 alone (ORDIVEX_NO_AVX2=1)${p:+, $p}" "$r"
+    done
+    r=$(per_line "$(instructions ORDIVEX_NO_AVX2=1 "$batch" --csv -f 1 -p "$data/csv-200000.csv")" \
+      "$(instructions ORDIVEX_NO_AVX2=1 "$batch" --csv -f 1 -p "$data/empty.txt")" 200001)
+    row "a record of csv, --csv -f 1 -p, SSE2 alone (above: AVX2)" "$r"
+  fi
   # Each layout under -i, 200,000 dates of the years 1900..2100 each, plain
   # and paired.
   layout_rows() {  # layout_rows FORMAT FILE LABEL [LIMIT]
