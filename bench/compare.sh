@@ -145,7 +145,7 @@ if have valgrind; then
   # start-up scan of it equal.
   instructions() {
     local -a vars=()
-    while [[ $# -gt 0 && $1 =~ ^[A-Z_]+= ]]; do vars+=("$1"); shift; done
+    while [[ $# -gt 0 && $1 =~ ^[A-Z_][A-Z0-9_]*= ]]; do vars+=("$1"); shift; done
     { env -i "${vars[@]}" "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null || true; } |
       sed -n 's/.*Collected : *//p'
   }
