@@ -14,11 +14,13 @@ if [ -z "$objdump" ]; then
   exit 77
 fi
 # Each function that holds such an instruction, once, but for those named
-# for AVX2 (ours, Avx2; the C library's, avx and evex) and the C library's
-# string and memory functions, which choose at run time as well.
+# for AVX2 (ours, Avx2; the C library's, avx and evex), the intrinsics
+# themselves where an unoptimized build keeps them apart (_mm256_...), and
+# the C library's string and memory functions, which choose at run time as
+# well.
 found=$("$objdump" -d --no-show-raw-insn -C "$1" |
   awk '/^[0-9a-f]+ <.*>:$/ { fn = $0 } /\t(v[a-z0-9]+)[ \t]|%ymm/ { print fn }' | sort -u |
-  grep -Ev 'Avx2|avx|evex|<_?_?(mem|str|wcs|wmem|stp|rawmem)' || true)
+  grep -Ev 'Avx2|avx|evex|<_mm(256)?_|<_?_?(mem|str|wcs|wmem|stp|rawmem)' || true)
 if [ -n "$found" ]; then
   echo "$1 holds AVX instructions outside its functions for AVX2:"
   head -5 <<<"$found"
