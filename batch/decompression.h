@@ -1,7 +1,7 @@
 // Compressed inputs: what an input's first bytes say it is compressed with,
-// and gzip (zlib) and zstd (libzstd) streams decompressed as they come, in
-// constant memory. A build without one of those libraries knows its magic
-// bytes still, and names the command that reads it.
+// and gzip (ISA-L, or zlib where the build has no ISA-L) and zstd (libzstd)
+// streams decompressed as they come, in constant memory. A build without one of those libraries
+// knows its magic bytes still, and names the command that reads it.
 #pragma once
 
 #include <cstddef>
@@ -36,15 +36,16 @@ std::string_view nameOf(Compression compression);
 std::string_view commandOf(Compression compression);
 
 // Whether this build reads the compression itself (gzip and zstd, where it
-// was built with zlib and libzstd).
+// was built with ISA-L or zlib, and libzstd).
 bool canDecompress(Compression compression);
 
 // The decoders this build has, as --version names them:
-// "gzip: yes (zlib 1.2.13); zstd: no"
+// "gzip: yes (ISA-L 2.30.0); zstd: no", "gzip: yes (zlib 1.2.13); zstd: no"
 std::string decodersText();
 
-struct z_stream_s;   // zlib's z_stream
-struct ZSTD_DCtx_s;  // libzstd's ZSTD_DStream
+struct z_stream_s;     // zlib's z_stream
+struct inflate_state;  // ISA-L's
+struct ZSTD_DCtx_s;    // libzstd's ZSTD_DStream
 
 // The largest window a zstd frame may ask its decoder to hold: 128 MiB, as
 // zstd -d takes without --long.
@@ -55,6 +56,7 @@ inline constexpr unsigned zstdWindowLogMax = 27;
 struct Decompression {
   Compression compression = Compression::none;
   z_stream_s* zlib = nullptr;
+  inflate_state* isal = nullptr;
   ZSTD_DCtx_s* zstd = nullptr;
   bool atEnd = false;  // between gzip members or zstd frames: the input may end here
   // After the last gzip member, bytes that begin no other: how many, and

@@ -21,14 +21,18 @@
 #include "messages.h"
 #include "options.h"
 #include "output.h"
+#include "pipe_size.h"
+#include "progress.h"
 #include "source.h"
 #include "version.h"
 
 namespace {
 
 // Answers go out in writes of up to about this size: in pair mode they are
-// more than the input, and fewer writes into a pipe cost less.
+// more than the input, and fewer writes into a pipe cost less. A pipe the
+// filter writes is widened to hold four of them (widenPipe).
 constexpr std::size_t answerRoom = 256 * 1024;
+static_assert(answerRoom <= wantedPipeSize);
 
 // What a run keeps from its start to its end.
 struct Run {
@@ -40,9 +44,13 @@ struct Run {
   std::unique_ptr<char[]> shownColumn;   // the column named, shown safely
   std::string_view column;               // and its view
   Decompression decompression;           // the decoders, once an input needs one
-  int status = 0;                        // the highest that applies: 0, 1 or 2
-  bool outputCanBeInput = false;         // standard output is a regular file or a pipe,
-  struct stat output {};                 // this one
+  ProgressChoice progressChoice = ProgressChoice::automatic;
+  bool errorIsTerminal = false;   // standard error is a terminal
+  bool outputIsTerminal = false;  // and standard output
+  Progress progress;              // the input being read
+  int status = 0;                 // the highest that applies: 0, 1 or 2
+  bool outputCanBeInput = false;  // standard output is a regular file or a pipe,
+  struct stat output {};          // this one
 };
 
 // An input being read.
@@ -69,6 +77,7 @@ void raiseStatus(Run& run, int status) {
 // A write to standard output failed: the messages so far, then the reason,
 // and the end of the program with status 2.
 [[noreturn]] void failWrite(Run& run, int error) {
+  eraseProgress(run.progress);
   writeAll(STDERR_FILENO, run.reader.output.messages.written());
   writeMessage({programPrefix, "write error: ", std::strerror(error), "\n"});
   std::_Exit(2);
@@ -82,6 +91,8 @@ void flushOutput(Run& run, std::size_t answerBytes) {
     failWrite(run, errno);
   }
   output.answers.forget(answerBytes);
+  if (output.messages.size == 0) return;
+  eraseProgress(run.progress);
   writeAll(STDERR_FILENO, output.messages.written());
   output.messages.clear();
 }
@@ -104,6 +115,7 @@ void reportInput(Run& run, std::string_view shownName,
   for (const std::string_view part : reason) parts[count++] = part;  // a dozen at most
   for (const std::string_view part : after) parts[count++] = part;   // and a few
   parts[count++] = "\n";
+  eraseProgress(run.progress);
   writeMessage(std::span<const std::string_view>(parts, count));
   raiseStatus(run, 2);
 }
@@ -271,12 +283,21 @@ void reportEnd(Run& run, const Input& input, const Piece& last) {
 void answerOpenInput(Run& run, const Input& input) {
   startInput(run.reader, input.shown);
   startSource(run.source, input.fd, input.alwaysReady);
+  struct stat status {};
+  const std::uint64_t size = fstat(input.fd, &status) == 0 && S_ISREG(status.st_mode)
+                                 ? static_cast<std::uint64_t>(status.st_size)
+                                 : 0;
+  startProgress(run.progress,
+                showsProgress(run.progressChoice, run.errorIsTerminal, run.outputIsTerminal, size),
+                input.shown, size);
   Piece piece = nextPiece(run.source);
   while (answerBytes(run, piece.bytes) && piece.end == SourceEnd::more) {
+    tickProgress(run.progress, run.source.bytesRead);
     piece = nextPiece(run.source);
   }
   if (readsOn(run.reader)) reportEnd(run, input, piece);
   reportFault(run, input);
+  eraseProgress(run.progress);
   if (run.reader.counts.rejected > 0) raiseStatus(run, 1);
 }
 
@@ -294,6 +315,9 @@ void answerInput(Run& run, const char* name) {
   if (!input.isStandardInput) flushOutput(run);
   input.fd = input.isStandardInput ? STDIN_FILENO : open(name, O_RDONLY | O_CLOEXEC);
   if (input.fd < 0) return reportInput(run, input.shown, {std::strerror(errno)});
+  // A pipe or FIFO read is widened, so that its writer need not wait on
+  // every 64 KiB.
+  widenPipe(input.fd);
   if (isOutput(run, input.fd)) {
     reportInput(run, input.shown, {"input file is output file"});
   } else {
@@ -365,10 +389,14 @@ int main(int argc, char* argv[]) {
     case Action::run: break;
   }
   run.reader.settings = line.settings;
+  run.progressChoice = line.progress;
+  run.errorIsTerminal = isatty(STDERR_FILENO) != 0;
+  run.outputIsTerminal = isatty(STDOUT_FILENO) != 0;
   if (!reserveRun(run, argc, argv, line.firstInput)) {
     writeMessage({programPrefix, "out of memory\n"});
     return 2;
   }
+  widenPipe(STDOUT_FILENO);
   run.outputCanBeInput = fstat(STDOUT_FILENO, &run.output) == 0 &&
                          (S_ISREG(run.output.st_mode) || S_ISFIFO(run.output.st_mode));
 

@@ -17,7 +17,16 @@
 namespace {
 
 // Values of the options that have no short form.
-enum : int { csvOption = 256, headerOption, nameOption, padOption, helpOption, versionOption };
+enum : int {
+  csvOption = 256,
+  headerOption,
+  nameOption,
+  padOption,
+  helpOption,
+  versionOption,
+  progressOption,
+  noProgressOption,
+};
 
 // The leading ':' makes getopt_long tell a missing value (':') from an
 // unknown option ('?'), and opterr = 0 leaves every message to this file,
@@ -32,6 +41,8 @@ constexpr option longOptions[] = {
     {"name", required_argument, nullptr, nameOption},
     {"pair", no_argument, nullptr, 'p'},
     {"pad", no_argument, nullptr, padOption},
+    {"progress", no_argument, nullptr, progressOption},
+    {"no-progress", no_argument, nullptr, noProgressOption},
     {"quiet", no_argument, nullptr, 'q'},
     {"help", no_argument, nullptr, helpOption},
     {"version", no_argument, nullptr, versionOption},
@@ -199,6 +210,8 @@ bool takeOption(CommandLine& line, int found, std::string_view last, bool& delim
       return true;
     case 'p': settings.pair = true; return true;
     case padOption: settings.pad = true; return true;
+    case progressOption: line.progress = ProgressChoice::always; return true;
+    case noProgressOption: line.progress = ProgressChoice::never; return true;
     case 'q': settings.quiet = true; return true;
     case helpOption: line.action = Action::help; return false;
     case versionOption: line.action = Action::version; return false;

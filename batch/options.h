@@ -8,6 +8,7 @@
 
 #include "date_format.h"
 #include "escape.h"
+#include "progress.h"
 #include "reader_settings.h"
 
 enum class Action {
@@ -22,6 +23,7 @@ enum class Action {
 struct CommandLine {
   Action action = Action::run;
   ReaderSettings settings;
+  ProgressChoice progress = ProgressChoice::automatic;  // --progress, --no-progress
   int firstInput = 0;  // argv[firstInput] to argv[argc - 1] name the inputs
   DateFormat format;   // -i's, where settings.format points
   char shownFormat[longestShownFormat] = {};

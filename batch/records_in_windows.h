@@ -54,8 +54,9 @@ template <bool csv>
                                                            const char* bytes,
                                                            std::uint64_t wanted) {
   RecordInWindow record;
-  // Inside quotes: from an opening quote up to its closing one.
-  const std::uint64_t inside = csv ? insideQuotes(masks.quote) : 0;
+  // Inside quotes: from an opening quote up to its closing one; nothing in
+  // a window without quotes, as most are.
+  const std::uint64_t inside = csv && masks.quote != 0 ? insideQuotes(masks.quote) : 0;
   const std::uint64_t ends = masks.lf & ~inside;
   const std::uint64_t endBit = ends & (0 - ends);
   const std::uint64_t before = endBit - 1;  // the record's bytes
@@ -65,19 +66,28 @@ template <bool csv>
   record.crlf = endsInCr(bytes, record.lf);
   record.size = record.lf - record.crlf;
   std::uint64_t fieldEnds = masks.delimiter & ~inside & before;
-  if constexpr (csv) {
-    const std::uint64_t quotes = masks.quote & before;
+  // The record's quotes: most records have none, and then nothing of them
+  // is checked.
+  const std::uint64_t quotes = csv ? masks.quote & before : 0;
+  if (csv && quotes != 0) {
     const std::uint64_t opening = quotes & inside;
     const std::uint64_t mayOpen = (fieldEnds | (quotes & ~inside)) << 1 | 1;
     if ((opening & ~mayOpen) != 0) return record;
   }
-  for (std::uint64_t field = 1; field < wanted; ++field) {
+  // The field starts after the end of the one before it: the ends of the
+  // fields before that one are dropped, until none is left (a window holds
+  // 64 at most, whatever field is wanted), then it is taken, where there
+  // is one.
+  for (std::uint64_t field = 2; field < wanted && fieldEnds != 0; ++field) {
+    fieldEnds &= fieldEnds - 1;
+  }
+  if (wanted > 1) {
     if (fieldEnds == 0) return record;
     record.from = lowestBit(fieldEnds) + 1;
     fieldEnds &= fieldEnds - 1;
   }
   record.to = fieldEnds != 0 ? lowestBit(fieldEnds) : record.size;
-  if constexpr (csv) {
+  if (csv && quotes != 0) {
     // A field in quotes: its text lies between them, unless a quote
     // doubled inside makes it other than its bytes.
     if (record.from < record.to && bytes[record.from] == '"') {
@@ -102,26 +112,26 @@ template <bool csv>
 // field, which makes the walk read it as byte by byte, and where no LF is
 // inside quotes.
 // ("03/01/2000,\"a\nb\",1\n", ',') -> no such record (a LF inside quotes)
-template <bool csv>
+template <bool csv, typename Isa = Simd>
 [[gnu::always_inline]] inline RecordInWindow findRecordAfterDate(const char* bytes, char delimiter,
                                                                  const CommonLayout& common) {
   RecordInWindow record;
   // Three blocks hold most such records; the fourth is read only where they
   // hold no end, unless the machine makes the masks of four at once.
-  constexpr unsigned firstBlocks = Simd::masksFourAtOnce ? 4 : 3;
+  constexpr unsigned firstBlocks = Isa::masksFourAtOnce ? 4 : 3;
   constexpr RecordClasses classes =
       csv ? RecordClasses::lineEndsAndQuotes : RecordClasses::lineEnds;
   RecordMasks masks;
-  if constexpr (Simd::masksFourAtOnce) {
-    masks = classifyRecord(bytes, delimiter, classes);
+  if constexpr (Isa::masksFourAtOnce) {
+    masks = classifyRecord<Isa>(bytes, delimiter, classes);
   } else {
-    classifyRecordBlocks(masks, bytes, delimiter, classes, 0, firstBlocks);
+    classifyRecordBlocks<Isa>(masks, bytes, delimiter, classes, 0, firstBlocks);
   }
   std::uint64_t inside = csv ? insideQuotes(masks.quote) : 0;
   std::uint64_t ends = masks.lf & ~inside;
   if (ends == 0 && firstBlocks < recordWindowSize / blockSize) {
-    classifyRecordBlocks(masks, bytes, delimiter, classes, firstBlocks,
-                         recordWindowSize / blockSize);
+    classifyRecordBlocks<Isa>(masks, bytes, delimiter, classes, firstBlocks,
+                              recordWindowSize / blockSize);
     inside = csv ? insideQuotes(masks.quote) : 0;
     ends = masks.lf & ~inside;
   }

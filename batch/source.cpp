@@ -22,7 +22,10 @@ ssize_t readInput(Source& source, char* into, std::size_t size) {
   for (;;) {
     if (!source.alwaysReady && !inputIsReady(source.fd)) source.beforeWait(source.owner);
     const ssize_t got = read(source.fd, into, size);
-    if (got >= 0) return got;
+    if (got >= 0) {
+      source.bytesRead += static_cast<std::uint64_t>(got);
+      return got;
+    }
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       source.beforeWait(source.owner);
@@ -109,6 +112,7 @@ void startSource(Source& source, int fd, bool alwaysReady) {
   source.pending = {};
   source.readNext = false;
   source.readEnded = false;
+  source.bytesRead = 0;
 }
 
 Piece nextPiece(Source& source) {

@@ -56,8 +56,9 @@ struct Source {
   bool alwaysReady = false;  // a read of it never waits (a regular file)
   Compression compression = Compression::undecided;
   std::string_view pending;
-  bool readNext = false;   // what was read is all decompressed: a read comes next
-  bool readEnded = false;  // a read gave nothing: the input is read to its end
+  bool readNext = false;        // what was read is all decompressed: a read comes next
+  bool readEnded = false;       // a read gave nothing: the input is read to its end
+  std::uint64_t bytesRead = 0;  // of the input, before they are decompressed
 };
 
 // Begins the input open at `fd`, which is always ready to be read where

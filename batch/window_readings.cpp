@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <type_traits>
 
 #include "answering.h"
@@ -240,12 +241,22 @@ template <bool pair, typename Step>
   return next;
 }
 
+// Where the records of a plan hold the commonest text in a place that a
+// reading of records reads it off its bytes: nowhere; in the first field,
+// the whole record then found after it (RecordAfterDate); or in a field
+// after the first, found off the masks of the record's window as any other
+// and judged off its bytes where it has the commonest shape (ShortRecord).
+enum class CommonDates : std::uint8_t { nowhere, first, inField };
+
 // The step of short records, the date in a field: each record found and
 // its field located off one window's masks, and its text judged where it
-// lies. When `datesFirst`, each record that starts with a date of the
-// commonest shape and the delimiter is left to the reading of those.
-template <bool csv, typename Judge, bool datesFirst>
+// lies. Where the commonest dates come `first`, each record that starts
+// with a date of the commonest shape and the delimiter is left to the
+// reading of those; where they come `inField`, a text of the commonest
+// shape is judged off its bytes, and any other by the judge.
+template <bool csv, typename Judge, CommonDates where, typename Isa>
 struct ShortRecord {
+  static constexpr bool datesFirst = where == CommonDates::first;
   Judge judge;
   std::uint64_t wanted;  // the field of the date
   char delimiter;
@@ -260,25 +271,45 @@ struct ShortRecord {
         dateFieldShape(reader.plan.dateFieldShape) {}
 
   [[gnu::always_inline]] bool takes(const char* bytes) const {
-    return !(datesFirst && hasShape(bytes, dateFieldShape));
+    return !(datesFirst && hasShape<Isa>(bytes, dateFieldShape));
   }
+  // After the first field, two blocks hold most records: the other two are
+  // classified only where those hold no LF. The masks past the first LF
+  // are not read, and a record whose first LF is inside quotes is none
+  // found off the masks either way.
   [[gnu::always_inline]] RecordInWindow find(const char* bytes) const {
     constexpr RecordClasses classes =
         csv ? RecordClasses::everything : RecordClasses::lineEndsAndDelimiters;
-    return recordInMasks<csv>(classifyRecord(bytes, delimiter, classes), bytes, wanted);
+    if constexpr (where == CommonDates::inField && !Isa::masksFourAtOnce) {
+      constexpr unsigned blocks = recordWindowSize / blockSize;
+      RecordMasks masks;
+      classifyRecordBlocks<Isa>(masks, bytes, delimiter, classes, 0, blocks / 2);
+      if (masks.lf == 0) {
+        classifyRecordBlocks<Isa>(masks, bytes, delimiter, classes, blocks / 2, blocks);
+      }
+      return recordInMasks<csv>(masks, bytes, wanted);
+    }
+    return recordInMasks<csv>(classifyRecord<Isa>(bytes, delimiter, classes), bytes, wanted);
   }
-  // Without the test for the commonest text: field 1 of that shape has a
-  // reading of its own, and on a column of mixed shapes the test would be a
-  // branch that mostly fails to be foreseen.
+  // The test for the commonest text only in a field after the first: field
+  // 1 of that shape has a reading of its own, and on a column of mixed
+  // shapes the test would be a branch that mostly fails to be foreseen.
+  // (The field's bytes hold no delimiter, so a text of that shape and size
+  // is the commonest text, whatever the delimiter.)
   [[gnu::always_inline]] std::int32_t dayOf(const char* bytes, const RecordInWindow& record) const {
     const char* const text = bytes + record.from;
     const std::size_t length = record.to - record.from;
-    return length <= maxLength
-               ? judge.template dayOf<false>(text, length, [text] { return classifyWindow(text); })
-               : 0;
+    if (length > maxLength) return 0;
+    if constexpr (where == CommonDates::inField) {
+      const CommonLayout& common = judge.common();
+      if (length == common.size && hasShape<Isa>(text, common.textShape)) {
+        return dayOfCommonText(text, common);
+      }
+    }
+    return judge.template dayOf<false>(text, length, [text] { return classifyWindow(text); });
   }
   [[gnu::always_inline]] static void passOn(char* out, const char* bytes, std::size_t) {
-    copyBlocks<recordWindowSize / blockSize>(out, bytes);
+    copyBlocks<recordWindowSize / blockSize, Isa>(out, bytes);
   }
   [[gnu::always_inline]] static std::string_view textOf(const char* bytes,
                                                         const RecordInWindow& record) {
@@ -289,7 +320,7 @@ struct ShortRecord {
 // The step of records that start with a date of the commonest shape and the
 // delimiter: their days read off those bytes and their ends found off the
 // masks of LFs and quotes alone; it takes no other record.
-template <bool csv, typename Judge>
+template <bool csv, typename Judge, typename Isa>
 struct RecordAfterDate {
   Judge judge;
   char delimiter;
@@ -300,9 +331,9 @@ struct RecordAfterDate {
         delimiter(reader.settings.delimiter),
         shape(reader.plan.dateFieldShape) {}
 
-  [[gnu::always_inline]] bool takes(const char* bytes) const { return hasShape(bytes, shape); }
+  [[gnu::always_inline]] bool takes(const char* bytes) const { return hasShape<Isa>(bytes, shape); }
   [[gnu::always_inline]] RecordInWindow find(const char* bytes) const {
-    return findRecordAfterDate<csv>(bytes, delimiter, judge.common());
+    return findRecordAfterDate<csv, Isa>(bytes, delimiter, judge.common());
   }
   [[gnu::always_inline]] std::int32_t dayOf(const char* bytes, const RecordInWindow&) const {
     return dayOfCommonText(bytes, judge.common());
@@ -312,29 +343,67 @@ struct RecordAfterDate {
   }
   // Three blocks hold most such records, and a fourth the rest.
   [[gnu::always_inline]] static void passOn(char* out, const char* bytes, std::size_t size) {
-    copyBlocks<3>(out, bytes);
-    if (size > 3 * blockSize) copyBlocks<1>(out + 3 * blockSize, bytes + 3 * blockSize);
+    copyBlocks<3, Isa>(out, bytes);
+    if (size > 3 * blockSize) copyBlocks<1, Isa>(out + 3 * blockSize, bytes + 3 * blockSize);
   }
 };
 
-// The two readings of records, each the skeleton filled with its step.
-template <bool csv, bool pair, typename Judge, bool datesFirst>
+// The two readings of records, each the skeleton filled with its step,
+// over the primitives of `Isa`.
+template <bool csv, bool pair, typename Judge, CommonDates where, typename Isa>
 [[gnu::noinline]] const char* answerShortRecords(LineReader& reader, const char* next,
                                                  const char* const end) {
-  return answerRecords<pair, ShortRecord<csv, Judge, datesFirst>>(reader, next, end);
+  return answerRecords<pair, ShortRecord<csv, Judge, where, Isa>>(reader, next, end);
 }
-template <bool csv, bool pair, typename Judge>
+template <bool csv, bool pair, typename Judge, typename Isa>
 [[gnu::noinline]] const char* answerRecordsAfterDates(LineReader& reader, const char* next,
                                                       const char* const end) {
-  return answerRecords<pair, RecordAfterDate<csv, Judge>>(reader, next, end);
+  return answerRecords<pair, RecordAfterDate<csv, Judge, Isa>>(reader, next, end);
+}
+
+#if defined(ORDIVEX_AVX2)
+// The same over AVX2's, compiled for AVX2: taken only where the processor
+// has it.
+template <bool csv, bool pair, typename Judge, CommonDates where>
+[[gnu::noinline, gnu::target("avx2")]] const char* answerShortRecordsAvx2(LineReader& reader,
+                                                                          const char* next,
+                                                                          const char* const end) {
+  return answerRecords<pair, ShortRecord<csv, Judge, where, Avx2>>(reader, next, end);
+}
+template <bool csv, bool pair, typename Judge>
+[[gnu::noinline, gnu::target("avx2")]] const char* answerRecordsAfterDatesAvx2(
+    LineReader& reader, const char* next, const char* const end) {
+  return answerRecords<pair, RecordAfterDate<csv, Judge, Avx2>>(reader, next, end);
+}
+#endif
+
+// The readings of records over `Isa`'s primitives.
+template <bool csv, bool pair, typename Judge, CommonDates where, typename Isa>
+const char* answerShortRecordsOver(LineReader& reader, const char* next, const char* end) {
+#if defined(ORDIVEX_AVX2)
+  if constexpr (std::is_same_v<Isa, Avx2>) {
+    return answerShortRecordsAvx2<csv, pair, Judge, where>(reader, next, end);
+  }
+#endif
+  return answerShortRecords<csv, pair, Judge, where, Isa>(reader, next, end);
+}
+template <bool csv, bool pair, typename Judge, typename Isa>
+const char* answerRecordsAfterDatesOver(LineReader& reader, const char* next, const char* end) {
+#if defined(ORDIVEX_AVX2)
+  if constexpr (std::is_same_v<Isa, Avx2>) {
+    return answerRecordsAfterDatesAvx2<csv, pair, Judge>(reader, next, end);
+  }
+#endif
+  return answerRecordsAfterDates<csv, pair, Judge, Isa>(reader, next, end);
 }
 
 // The fast reading of records: after records it could not take it leaves
 // some to the slow reading (LookSchedule); each record that starts with the
-// commonest text goes to the reading of those where `datesFirst`, any other
-// to the reading of short records.
-template <bool csv, bool pair, typename Judge, bool datesFirst>
+// commonest text goes to the reading of those where the commonest dates
+// come first, any other to the reading of short records.
+template <bool csv, bool pair, typename Judge, CommonDates where, typename Isa>
 const char* answerRecordsInWindows(LineReader& reader, const char* next, const char* end) {
+  constexpr bool datesFirst = where == CommonDates::first;
   LookSchedule& looks = reader.input.recordLooks;
   if (!looks.mayLook()) {
     looks.passOne();
@@ -342,31 +411,67 @@ const char* answerRecordsInWindows(LineReader& reader, const char* next, const c
   }
   if (datesFirst && static_cast<std::size_t>(end - next) >= recordBytesNeeded &&
       hasShape(next, reader.plan.dateFieldShape)) {
-    return answerRecordsAfterDates<csv, pair, Judge>(reader, next, end);
+    return answerRecordsAfterDatesOver<csv, pair, Judge, Isa>(reader, next, end);
   }
-  return answerShortRecords<csv, pair, Judge, datesFirst>(reader, next, end);
+  return answerShortRecordsOver<csv, pair, Judge, where, Isa>(reader, next, end);
 }
+
+// The readings of records for each choice of where the commonest dates
+// come: [where].
+template <bool csv, bool pair, typename Judge, typename Isa>
+inline constexpr WindowReading recordsByWhere[3] = {
+    answerRecordsInWindows<csv, pair, Judge, CommonDates::nowhere, Isa>,
+    answerRecordsInWindows<csv, pair, Judge, CommonDates::first, Isa>,
+    answerRecordsInWindows<csv, pair, Judge, CommonDates::inField, Isa>};
+
+// The readings of records over each instruction set: [csv][pair][where].
+template <typename Judge, typename Isa>
+inline constexpr const WindowReading* recordsOver[2][2] = {
+    {recordsByWhere<false, false, Judge, Isa>, recordsByWhere<false, true, Judge, Isa>},
+    {recordsByWhere<true, false, Judge, Isa>, recordsByWhere<true, true, Judge, Isa>}};
+
+#if defined(ORDIVEX_AVX2)
+// Whether the readings of records take AVX2: where the processor has it,
+// unless ORDIVEX_NO_AVX2 is set in the environment. Decided once, at start.
+bool recordsWithAvx2 = hasAvx2() && std::getenv("ORDIVEX_NO_AVX2") == nullptr;
+#endif
 
 // The reading for each judge: whole lines, or records of fields.
 template <typename Judge>
-WindowReading readingFor(Mode mode, bool pair, bool datesFirst) {
-  // Every combination of the choices, instantiated once: [csv][pair][datesFirst].
-  static constexpr WindowReading records[2][2][2] = {
-      {{answerRecordsInWindows<false, false, Judge, false>,
-        answerRecordsInWindows<false, false, Judge, true>},
-       {answerRecordsInWindows<false, true, Judge, false>,
-        answerRecordsInWindows<false, true, Judge, true>}},
-      {{answerRecordsInWindows<true, false, Judge, false>,
-        answerRecordsInWindows<true, false, Judge, true>},
-       {answerRecordsInWindows<true, true, Judge, false>,
-        answerRecordsInWindows<true, true, Judge, true>}}};
+WindowReading readingFor(Mode mode, bool pair, CommonDates where) {
   if (mode == Mode::wholeLine) {
     return pair ? answerShortLines<true, Judge> : answerShortLines<false, Judge>;
   }
-  return records[mode == Mode::csvFields][pair][datesFirst];
+  const auto csv = static_cast<std::size_t>(mode == Mode::csvFields);
+  const auto at = static_cast<std::size_t>(where);
+#if defined(ORDIVEX_AVX2)
+  if (recordsWithAvx2) return recordsOver<Judge, Avx2>[csv][pair][at];
+#endif
+  return recordsOver<Judge, Simd>[csv][pair][at];
 }
 
 }  // namespace
+
+std::string_view recordReadingSet() {
+#if defined(ORDIVEX_AVX2)
+  if (recordsWithAvx2) return "AVX2";
+#endif
+#if defined(ORDIVEX_SSE2)
+  return "SSE2";
+#elif defined(ORDIVEX_NEON)
+  return "NEON";
+#else
+  return "portable";
+#endif
+}
+
+void chooseAvx2ForRecords(bool avx2) {
+#if defined(ORDIVEX_AVX2)
+  recordsWithAvx2 = avx2 && hasAvx2();
+#else
+  (void)avx2;
+#endif
+}
 
 WindowReading windowReadingFor(const LineReader& reader) {
   const ReaderSettings& settings = reader.settings;
@@ -376,22 +481,26 @@ WindowReading windowReadingFor(const LineReader& reader) {
   // off those bytes where the date is the first field, such a text may be a
   // date, and the delimiter is no byte of it (with "-d 0", "01/09/1999" is
   // the first field "" and more).
-  const bool datesFirst = plan.field == 1 && plan.common.size != 0 &&
-                          plan.common.size <= settings.maxLength &&
-                          isOutsideCommonText(plan.common, settings.delimiter);
+  // After the first field, a field of the commonest text's size is read off
+  // its bytes where it has its shape.
+  const bool commonFits = plan.common.size != 0 && plan.common.size <= settings.maxLength;
+  const CommonDates where = !commonFits      ? CommonDates::nowhere
+                            : plan.field > 1 ? CommonDates::inField
+                            : isOutsideCommonText(plan.common, settings.delimiter)
+                                ? CommonDates::first
+                                : CommonDates::nowhere;
   if (settings.format == nullptr) {
-    return readingFor<DateTextJudge>(plan.mode, settings.pair, datesFirst);
+    return readingFor<DateTextJudge>(plan.mode, settings.pair, where);
   }
   // A format known in advance is read with its places as constants.
   if (sameFormat(*settings.format, usFormat)) {
-    return readingFor<FormatJudge<KnownFormat<usReading>>>(plan.mode, settings.pair, datesFirst);
+    return readingFor<FormatJudge<KnownFormat<usReading>>>(plan.mode, settings.pair, where);
   }
   if (sameFormat(*settings.format, isoFormat)) {
-    return readingFor<FormatJudge<KnownFormat<isoReading>>>(plan.mode, settings.pair, datesFirst);
+    return readingFor<FormatJudge<KnownFormat<isoReading>>>(plan.mode, settings.pair, where);
   }
   if (sameFormat(*settings.format, dottedFormat)) {
-    return readingFor<FormatJudge<KnownFormat<dottedReading>>>(plan.mode, settings.pair,
-                                                               datesFirst);
+    return readingFor<FormatJudge<KnownFormat<dottedReading>>>(plan.mode, settings.pair, where);
   }
-  return readingFor<FormatJudge<GivenFormat>>(plan.mode, settings.pair, datesFirst);
+  return readingFor<FormatJudge<GivenFormat>>(plan.mode, settings.pair, where);
 }

@@ -59,7 +59,7 @@ fi
 cmake --workflow --preset release >/dev/null
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORDIVEX_STATIC=OFF \
   -DORDIVEX_BUILD_TESTS=OFF >/dev/null
-cmake --build build/bench --target ordivex >/dev/null
+cmake --build build/bench --target ordivex ordivex-batch >/dev/null
 cp build/bench/ordivex build/bench/ordivex-dynamic
 if ! printf 'int main(void) { return 0; }\n' | cc -O2 -static -x c - -o build/bench/noop 2>/dev/null; then
   echo "cc cannot link statically: the no-op below is dynamically linked"
@@ -77,6 +77,7 @@ fi
 ordivex=build/release/ordivex
 batch=build/release/ordivex-batch
 dynamic=build/bench/ordivex-dynamic
+bench_batch=build/bench/ordivex-batch  # linked dynamically: with ISA-L where installed
 noop=build/bench/noop
 from=build/bench/stdin_from
 # The programs that also answer a file of dates, where installed.
@@ -148,7 +149,7 @@ if have valgrind; then
   # start-up scan of it equal.
   instructions() {
     local -a vars=()
-    while [[ $# -gt 0 && $1 =~ ^[A-Z_]+= ]]; do vars+=("$1"); shift; done
+    while [[ $# -gt 0 && $1 =~ ^[A-Z_][A-Z0-9_]*= ]]; do vars+=("$1"); shift; done
     { env -i "${vars[@]}" "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null || true; } |
       sed -n 's/.*Collected : *//p'
   }
@@ -247,7 +248,7 @@ mkdir -p "$data"
 generated=(mixed-10000000.txt mixed-200000.txt wide-200000.txt modern-200000.txt peers-1000000.txt
   peers-20000.txt long-200x300000.txt empty-lines-20000000.txt csv-1000000.csv csv-200000.csv
   us-200000.txt iso-200000.txt european-200000.txt sheet-1000000.csv sheet-200000.csv
-  csv-1000000.csv.gz csv-1000000.csv.zst)
+  csv-1000000.csv.gz csv-1000000.csv.zst rows-200000.csv rows-1000000.csv rows-1000000.csv.gz)
 if ! cmp -s bench/make_dates.cpp "$data/make_dates.cpp"; then
   for f in "${generated[@]}"; do rm -f "$data/$f"; done
   cp bench/make_dates.cpp "$data/make_dates.cpp"
@@ -277,6 +278,9 @@ generate csv-1000000.csv build/bench/make_dates csv 1000000
 generate csv-200000.csv build/bench/make_dates csv 200000
 have gzip && generate csv-1000000.csv.gz gzip -c -n -6 "$data/csv-1000000.csv"
 have zstd && generate csv-1000000.csv.zst zstd -q -c "$data/csv-1000000.csv"
+generate rows-200000.csv build/bench/make_dates rows 200000
+generate rows-1000000.csv build/bench/make_dates rows 1000000
+have gzip && generate rows-1000000.csv.gz gzip -c -n -6 "$data/rows-1000000.csv"
 : >"$data/empty.txt"
 mixed=$data/mixed-10000000.txt
 peers=$data/peers-1000000.txt
@@ -288,6 +292,7 @@ echo "  peers: 1,000,000 dates of the years 1601..4095 that date -f and dconv ta
 echo "  200 lines of 300,000 bytes; 20,000,000 empty lines"
 echo "  csv: a header and 1,000,000 rows such as 05/24/2060,\"Store 46, Main St\",904.99, the"
 echo "  dates as in peers"
+echo "  rows: a header and rows such as 17,05/24/2060,46,904.99,Y, the date in field 2"
 echo
 
 if have valgrind; then
@@ -314,6 +319,26 @@ if have valgrind; then
   r=$(per_line "$(instructions "$batch" --csv --header -f date -p "$data/csv-200000.csv")" \
     "$(instructions "$batch" --csv --header -f date -p "$data/empty.txt")" 200001)
   row "the same, the column named: --csv --header -f date -p" "$r" "$(target "$r" "<=" 125)"
+  # The date in field 2: its field found off the record's masks, and the
+  # date read off its bytes.
+  for p in "" "-p"; do
+    r=$(per_line "$(instructions "$batch" --csv -f 2 $p "$data/rows-200000.csv")" \
+      "$(instructions "$batch" --csv -f 2 $p "$data/empty.txt")" 200001)
+    row "a row with the date in field 2, --csv -f 2${p:+ $p}" "$r" \
+      "$(target "$r" "<=" "$([ -z "$p" ] && echo 130 || echo 140)")"
+  done
+  # The readings of records over AVX2 where the processor has it (the rows
+  # above), and with SSE2 alone.
+  if grep -qw avx2 /proc/cpuinfo 2>/dev/null; then
+    for p in "" "-p"; do
+      r=$(per_line "$(instructions ORDIVEX_NO_AVX2=1 "$batch" --csv -f 2 $p "$data/rows-200000.csv")" \
+        "$(instructions ORDIVEX_NO_AVX2=1 "$batch" --csv -f 2 $p "$data/empty.txt")" 200001)
+      row "  the same with SSE2 alone (ORDIVEX_NO_AVX2=1)${p:+, $p}" "$r"
+    done
+    r=$(per_line "$(instructions ORDIVEX_NO_AVX2=1 "$batch" --csv -f 1 -p "$data/csv-200000.csv")" \
+      "$(instructions ORDIVEX_NO_AVX2=1 "$batch" --csv -f 1 -p "$data/empty.txt")" 200001)
+    row "a record of csv, --csv -f 1 -p, SSE2 alone (above: AVX2)" "$r"
+  fi
   # Each layout under -i, 200,000 dates of the years 1900..2100 each, plain
   # and paired.
   layout_rows() {  # layout_rows FORMAT FILE LABEL [LIMIT]
@@ -479,6 +504,11 @@ if have hyperfine; then
   echo "1,000,000 dates of the years 1601..4095 into a pipe (hyperfine -N --output=pipe, medians)"
   ratio_row "ordivex-batch --pair / cat" "${m[0]:-}" "${m[2]:-}" %.2f "<=" 1.5
   ratio_row "ordivex-batch / cat" "${m[1]:-}" "${m[2]:-}" %.2f
+  # Between two pipes, as in cat FILE | ordivex-batch --pair | cat: the pipes
+  # it reads and writes are widened to 1 MiB, those of cat | cat stay 64 KiB.
+  mapfile -t m < <(hyperfine_medians "$tmp/pipes.csv" "${timed[@]}" \
+    "sh -c 'cat $peers | $batch --pair | cat >/dev/null'" "sh -c 'cat $peers | cat | cat >/dev/null'")
+  ratio_row "cat | ordivex-batch --pair | cat / cat | cat | cat" "${m[0]:-}" "${m[1]:-}" %.2f "<=" 1.2
 
   # A date column of a CSV file: the day of each row beside it, by dconv,
   # Miller and ordivex-batch, on the same rows, in one hyperfine run, each
@@ -568,6 +598,17 @@ if have hyperfine; then
       ratio_row "  processor time, the same" "${cpu[0]:-}" "${cpu[1]:-}" %.2f "<=" 1
     fi
   done
+
+  # gzip through ISA-L, in the dynamically linked build (Debian ships no
+  # static ISA-L), against igzip -dc alone, the decoder's own floor.
+  gz=$data/rows-1000000.csv.gz
+  if [ -s "$gz" ] && have igzip && "$bench_batch" --version | grep -q 'gzip: yes (ISA-L'; then
+    mapfile -t m < <(hyperfine_medians "$tmp/igzip.csv" -i --warmup 1 --runs "$rounds" \
+      "$bench_batch --csv -f 2 -p $gz" "igzip -dc $gz")
+    ratio_row "ordivex-batch FILE.gz --csv -f 2 -p (ISA-L) / igzip -dc FILE.gz" "${m[0]:-}" "${m[1]:-}" %.2f "<=" 1.6
+  else
+    echo "  no ISA-L build or no igzip (Debian packages libisal-dev, isal): no time for them"
+  fi
 
   # A spreadsheet's export: a header and 1,000,000 rows, the dates
   # m/d/yyyy in the column order_date, CR LF; the day of each added as a

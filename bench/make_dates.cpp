@@ -17,6 +17,9 @@
 //                        as a spreadsheet's US export writes them: 3/7/2023
 //   make_dates iso N     the same written yyyy-mm-dd: 2023-03-07
 //   make_dates european N  the same written dd.mm.yyyy: 07.03.2023
+//   make_dates rows N    a header "id,date,store,amount,flag" and N rows such
+//                        as 17,05/24/2060,46,904.99,Y: the date in field 2,
+//                        as peers has them
 //   make_dates sheet N   a spreadsheet's export: a header
 //                        "order_date,store,amount" and N rows such as
 //                        5/24/2060,"Store 46, Main St",904.99, with CR LF,
@@ -80,7 +83,7 @@ int main(int argc, char* argv[]) {
   const long long count = argc > 2 ? std::atoll(argv[2]) : 0;
   if (argc < 3 || count < 0) {
     std::fprintf(stderr,
-                 "usage: make_dates mixed|wide|modern|peers|csv|us|iso|european|sheet N | "
+                 "usage: make_dates mixed|wide|modern|peers|csv|us|iso|european|sheet|rows N | "
                  "make_dates long N LENGTH\n");
     return 2;
   }
@@ -88,7 +91,8 @@ int main(int argc, char* argv[]) {
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   const std::string kind = argv[1];
   if (kind != "mixed" && kind != "wide" && kind != "modern" && kind != "peers" && kind != "long" &&
-      kind != "csv" && kind != "us" && kind != "iso" && kind != "european" && kind != "sheet") {
+      kind != "csv" && kind != "us" && kind != "iso" && kind != "european" && kind != "sheet" &&
+      kind != "rows") {
     std::fprintf(stderr, "make_dates: unknown kind: %s\n", argv[1]);
     return 2;
   }
@@ -99,11 +103,19 @@ int main(int argc, char* argv[]) {
   }
   if (kind == "csv") std::printf("date,store,amount\n");
   if (kind == "sheet") std::printf("order_date,store,amount\r\n");
+  if (kind == "rows") std::printf("id,date,store,amount,flag\n");
   for (long long i = 0; i < count; ++i) {
     if (kind == "sheet") {
       putDate(between(1601, 4095), true, ",\"Store ", Layout::us);
       std::printf("%lld, Main St\",%lld.%02lld\r\n", between(1, 99), between(1, 999),
                   between(0, 99));
+      continue;
+    }
+    if (kind == "rows") {
+      std::printf("%lld,", i + 1);
+      putDate(between(1601, 4095), true, ",");
+      std::printf("%lld,%lld.%02lld,%c\n", between(1, 99), between(1, 999), between(0, 99),
+                  between(0, 1) != 0 ? 'Y' : 'N');
       continue;
     }
     if (kind == "us" || kind == "iso" || kind == "european") {

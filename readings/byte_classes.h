@@ -19,6 +19,10 @@
 #if defined(__SSE2__) && !defined(ORDIVEX_PORTABLE)
 #define ORDIVEX_SSE2 1
 #include <emmintrin.h>
+#if defined(__x86_64__)
+#define ORDIVEX_AVX2 1
+#include <immintrin.h>
+#endif
 #elif defined(__ARM_NEON) && !defined(ORDIVEX_PORTABLE)
 #define ORDIVEX_NEON 1
 #include <arm_neon.h>
@@ -133,6 +137,33 @@ struct Sse2 {
   static constexpr bool masksFourAtOnce = false;
 };
 using Simd = Sse2;
+
+#if defined(ORDIVEX_AVX2)
+// AVX2, which not every x86-64 processor has: SSE2's primitives, and the
+// mask of a byte over a record window in two steps of 32 bytes. Its own
+// functions are compiled for AVX2 alone (gnu::target), and so are the
+// readings of records built on it (window_readings.cpp), chosen at run
+// time only where the processor has AVX2 (hasAvx2). They are not
+// always_inline: a reading for AVX2 inlines them, and a call from any
+// other code stays a call.
+struct Avx2 : Sse2 {
+  // The mask of `byte` over the recordWindowSize bytes at `bytes`.
+  [[gnu::target("avx2")]] static std::uint64_t windowMask(const char* bytes, char byte) {
+    const __m256i wanted = _mm256_set1_epi8(byte);
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
+    const auto lowMask =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, wanted)));
+    const auto highMask =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, wanted)));
+    return std::uint64_t{lowMask} | std::uint64_t{highMask} << 32;
+  }
+  static constexpr bool masksFourAtOnce = true;
+};
+
+// Whether this processor has AVX2.
+inline bool hasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
+#endif
 #elif defined(ORDIVEX_NEON)
 // NEON, which every aarch64 processor has.
 struct Neon {
@@ -339,8 +370,20 @@ inline void classifyRecordBlocks(RecordMasks& masks, const char* bytes, char del
 // four blocks at a time where the machine makes their masks at once. ("03/01/2000,\"a\"\n...", ',',
 // everything) -> lf bit 14, delimiter bit 10, quote bits 11, 13
 template <typename Isa = Simd>
-inline RecordMasks classifyRecord(const char* bytes, char delimiter, RecordClasses classes) {
-  if constexpr (!Isa::masksFourAtOnce) {
+[[gnu::always_inline]] inline RecordMasks classifyRecord(const char* bytes, char delimiter,
+                                                         RecordClasses classes) {
+  if constexpr (requires { Isa::windowMask(bytes, delimiter); }) {
+    // The whole window a byte at once.
+    RecordMasks masks;
+    masks.lf = Isa::windowMask(bytes, '\n');
+    if (classes == RecordClasses::lineEndsAndDelimiters || classes == RecordClasses::everything) {
+      masks.delimiter = Isa::windowMask(bytes, delimiter);
+    }
+    if (classes == RecordClasses::lineEndsAndQuotes || classes == RecordClasses::everything) {
+      masks.quote = Isa::windowMask(bytes, '"');
+    }
+    return masks;
+  } else if constexpr (!Isa::masksFourAtOnce) {
     RecordMasks masks;
     classifyRecordBlocks<Isa>(masks, bytes, delimiter, classes, 0, recordWindowSize / blockSize);
     return masks;

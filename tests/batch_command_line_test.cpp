@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -932,6 +933,108 @@ TEST(BatchCommandLine, ReadsCompressedInputAsItStreams) {
   }
 }
 
+// A pseudo-terminal in raw mode, its bytes passed on as they are: what a
+// program writes to `terminal` is read from `controller`.
+struct PseudoTerminal {
+  int controller = -1;
+  int terminal = -1;
+  PseudoTerminal() {
+    controller = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) return;
+    terminal = open(ptsname(controller), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios raw{};
+    if (terminal >= 0 && tcgetattr(terminal, &raw) == 0) {
+      cfmakeraw(&raw);
+      tcsetattr(terminal, TCSANOW, &raw);
+    }
+    fcntl(controller, F_SETFL, O_NONBLOCK);
+  }
+  ~PseudoTerminal() {
+    if (terminal >= 0) close(terminal);
+    if (controller >= 0) close(controller);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+  // What was written to the terminal so far.
+  std::string written() const {
+    std::string bytes;
+    char chunk[4096];
+    for (ssize_t got; (got = read(controller, chunk, sizeof chunk)) > 0;) {
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    return bytes;
+  }
+};
+
+// The progress line: on a terminal that is standard error and not standard
+// output, for a regular file of 64 MiB or more, drawn at the start, erased
+// before a message and at the end; --progress shows it anywhere, and
+// --no-progress nowhere. A script that sends standard error to a file or a
+// pipe sees nothing new.
+TEST(BatchCommandLine, ShowsProgressOnATerminal) {
+  const Scratch scratch;
+  // A file of 64 MiB, read in no time: a header without the column named,
+  // after which the input is read no more, then holes.
+  const std::string big = scratch.file("big", "x,y\n");
+  ASSERT_EQ(truncate(big.c_str(), 64 * 1024 * 1024), 0);
+  const std::string small = scratch.file("small", "03/01/2000\n");
+  const std::vector<std::string> noColumn = {"--csv", "--header", "-f", "date", big};
+  const std::string message = "ordivex-batch: " + big + ": no column named 'date' in the header\n";
+  const std::string erase = "\r\x1b[K";
+  const std::string start = "\rordivex-batch: " + big + ": 0 MiB of 64 MiB (0 %)\x1b[K";
+  enum class Where { terminal, both, pipe };
+  const auto with = [&](std::vector<std::string> args, const std::string& option) {
+    args.insert(args.begin(), option);
+    return args;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    Where err;
+    std::string starts;  // what standard error starts with
+    std::string ends;    // and ends with
+  } cases[] = {
+      {"a big file: erased before the message", noColumn, Where::terminal, start + erase + message,
+       message},
+      {"--no-progress", with(noColumn, "--no-progress"), Where::terminal, message, message},
+      {"a small file", {"-q", small}, Where::terminal, "", ""},
+      {"standard error a pipe", noColumn, Where::pipe, message, message},
+      {"standard output the same terminal", noColumn, Where::both, message, message},
+      {"--progress, standard error a pipe",
+       {"--progress", small},
+       Where::pipe,
+       "\rordivex-batch: " + small + ": 0 MiB of 0 MiB (0 %)\x1b[K",
+       erase},
+  };
+  for (const auto& c : cases) {
+    PseudoTerminal pty;
+    ASSERT_GE(pty.terminal, 0) << "no pseudo-terminal here";
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    Wiring wiring;
+    wiring.out = c.err == Where::both ? pty.terminal : devNull;
+    if (c.err != Where::pipe) wiring.err = pty.terminal;
+    const Ran ran = run(ORDIVEX_BATCH_PROGRAM, c.args, wiring);
+    close(devNull);
+    const std::string err = c.err == Where::pipe ? ran.err : pty.written();
+    EXPECT_TRUE(err.starts_with(c.starts) && err.ends_with(c.ends)) << c.what << ": " << err;
+    if (c.starts == c.ends) {
+      EXPECT_EQ(err, c.starts) << c.what;
+    }
+  }
+  // From a pipe, the messages so far go out before a read that waits: the
+  // line is erased first, and drawn again after them.
+  const Outcome o = runOnPartsOfInput({"bad\n", "03/01/2000\n"}, {"--progress"});
+  EXPECT_EQ(o.out, "\n61\n");
+  const std::string drawn = "\rordivex-batch: standard input: 0 MiB";
+  EXPECT_TRUE(o.err.starts_with(drawn + "\x1b[K" + erase +
+                                "ordivex-batch: standard input:1: "
+                                "not a date: \"bad\""))
+      << o.err;
+  EXPECT_NE(o.err.find(")\n" + drawn), std::string::npos) << o.err;
+  EXPECT_TRUE(o.err.ends_with(erase)) << o.err;
+  EXPECT_EQ(o.status, 1);
+}
+
 // Compressed inputs at their edges: a broken one followed by a sound one of
 // the same compression, which a decoder made anew would read whole; more
 // than one read of it decompressed; zeros after the last gzip member, which
@@ -1009,6 +1112,12 @@ TEST(BatchCommandLine, ReadsCompressedInputToItsEdges) {
        gz + "\x1f\x1f",
        sheetAnswers,
        stdinMessage + "ordivex-batch: standard input: 2 bytes after the last gzip member\n",
+       2},
+      {"a member of a method other than deflate",
+       {"-"},
+       gz.substr(0, 2) + "\x07" + gz.substr(3),
+       "",
+       "ordivex-batch: standard input: corrupt gzip data: unknown compression method\n",
        2},
       {"a header held back, cut short",
        {"-p", "-f", "amount", "-"},

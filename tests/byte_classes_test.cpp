@@ -93,7 +93,8 @@ TEST(ByteClasses, ClassifiesEveryByteInEveryPlace) {
 
 // The masks of a record window with every byte value in every place, and
 // with the delimiter being that value too, for each choice of classes: the
-// machine's and the portable twins' alike, and each bit where the byte is.
+// machine's, AVX2's where the processor has it, and the portable twins'
+// alike, and each bit where the byte is.
 TEST(ByteClasses, ClassifiesRecordsByteByByte) {
   const RecordClasses choices[] = {RecordClasses::lineEnds, RecordClasses::lineEndsAndQuotes,
                                    RecordClasses::lineEndsAndDelimiters, RecordClasses::everything};
@@ -107,6 +108,12 @@ TEST(ByteClasses, ClassifiesRecordsByteByByte) {
           const RecordMasks masks = classifyRecord<Portable>(window, delimiter, classes);
           ASSERT_EQ(classifyRecord(window, delimiter, classes), masks)
               << "byte " << byte << " at " << at << ", delimiter " << int{delimiter};
+#if defined(ORDIVEX_AVX2)
+          if (hasAvx2()) {
+            ASSERT_EQ(classifyRecord<Avx2>(window, delimiter, classes), masks)
+                << "AVX2: byte " << byte << " at " << at << ", delimiter " << int{delimiter};
+          }
+#endif
           const bool delimiters = classes == RecordClasses::lineEndsAndDelimiters ||
                                   classes == RecordClasses::everything;
           const bool quotes =
@@ -120,6 +127,31 @@ TEST(ByteClasses, ClassifiesRecordsByteByByte) {
       }
     }
   }
+}
+
+// AVX2's mask of a byte over a record window, which the readings of records
+// take where the processor has it: the portable twins' on every byte value
+// in every place, for every byte looked for.
+TEST(ByteClasses, Avx2GivesWhatThePortableTwinsGive) {
+#if defined(ORDIVEX_AVX2)
+  if (!hasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
+  for (unsigned at = 0; at < recordWindowSize; ++at) {
+    for (int byte = 0; byte < 256; ++byte) {
+      char window[recordWindowSize];
+      std::memset(window, static_cast<char>(255 - byte), sizeof window);
+      window[at] = static_cast<char>(byte);
+      for (const char wanted : {static_cast<char>(byte), static_cast<char>(255 - byte), '\n'}) {
+        std::uint64_t mask = 0;
+        for (unsigned i = 0; i < recordWindowSize; ++i) {
+          if (window[i] == wanted) mask |= std::uint64_t{1} << i;
+        }
+        ASSERT_EQ(Avx2::windowMask(window, wanted), mask) << "byte " << byte << " at " << at;
+      }
+    }
+  }
+#else
+  GTEST_SKIP() << "not an x86-64 build with SIMD";
+#endif
 }
 
 // The first of three byte values, from every start, with it in every place

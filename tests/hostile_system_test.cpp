@@ -211,6 +211,47 @@ TEST(HostileSystem, RefusesAPipeOrFifoThatIsItsOwnOutput) {
   }
 }
 
+// The pipes it reads and writes are widened to 1 MiB, or to the most
+// /proc/sys/fs/pipe-max-size allows where that is less, so that the writer
+// and the reader of a pipe need not take turns every 64 KiB, the size a
+// pipe is made with.
+TEST(HostileSystem, WidensThePipesItReadsAndWrites) {
+  std::size_t most = 1024 * 1024;
+  if (std::ifstream limit("/proc/sys/fs/pipe-max-size"); limit) limit >> most;
+  const int wanted = static_cast<int>(std::min<std::size_t>(1024 * 1024, most));
+  int in[2];
+  int out[2];
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  ASSERT_EQ(fcntl(in[0], F_GETPIPE_SZ), 64 * 1024);
+  ASSERT_EQ(write(in[1], "03/01/2000\n", 11), 11);
+  close(in[1]);
+  Wiring wiring;
+  wiring.in = in[0];
+  wiring.out = out[1];
+  Ran ran = run(ORDIVEX_BATCH_PROGRAM, {}, wiring);
+  close(out[1]);
+  ran.out = drain(out[0]);
+  expectRan("standard input and output pipes", ran, 0, "61\n", "");
+  const int inSize = fcntl(in[0], F_GETPIPE_SZ);
+  const int outSize = fcntl(out[0], F_GETPIPE_SZ);
+  close(in[0]);
+  close(out[0]);
+  // Past a user's share of pipe memory (pipe-user-pages-soft), the kernel
+  // refuses any pipe more than its default, which the program then uses as
+  // it is: this test's own ask is refused too.
+  if (inSize != wanted || outSize != wanted) {
+    int probe[2];
+    ASSERT_EQ(pipe2(probe, O_CLOEXEC), 0);
+    const bool refused = fcntl(probe[0], F_SETPIPE_SZ, wanted) < 0 && errno == EPERM;
+    close(probe[0]);
+    close(probe[1]);
+    if (refused) GTEST_SKIP() << "this user may have no pipe larger than the default now";
+  }
+  EXPECT_EQ(inSize, wanted) << "standard input";
+  EXPECT_EQ(outSize, wanted) << "standard output";
+}
+
 // A write that takes nothing would take nothing again: it is a full device,
 // reported where it is standard output and dropped where it is standard
 // error, never tried forever. strace makes every write to the file return 0.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shared_cases.h"
+#include "window_readings.h"
 
 // Every allocation of this test program is counted, to show that reading
 // takes no memory of its own once reserveRoom has taken it.
@@ -987,55 +988,165 @@ TEST(ReadChunk, FindsTheColumnNamedInTheHeader) {
 // is read once with bytes enough after it for a window, and once cut one
 // byte into it, so that the slow reading takes it.
 TEST(ReadChunk, FastFieldReadingsGiveWhatTheSlowOneGives) {
-  const std::string alphabet = "\",x\r\n";
-  std::vector<std::string> texts = {""};
-  for (std::size_t size = 1, from = 0; size <= 6; ++size) {
-    const std::size_t to = texts.size();
-    for (std::size_t i = from; i < to; ++i) {
-      for (const char c : alphabet) texts.push_back(texts[i] + c);
+  // Over AVX2 where there is one, and over the build's own instruction set
+  // where the proof is whole (in the sanitized suite it would take long).
+  for (const bool avx2 : {true, false}) {
+    if (!avx2 && proofStride != 1) continue;
+    chooseAvx2ForRecords(avx2);
+    const std::string alphabet = "\",x\r\n";
+    std::vector<std::string> texts = {""};
+    for (std::size_t size = 1, from = 0; size <= 6; ++size) {
+      const std::size_t to = texts.size();
+      for (std::size_t i = from; i < to; ++i) {
+        for (const char c : alphabet) texts.push_back(texts[i] + c);
+      }
+      from = to;
     }
-    from = to;
+    std::string filler;
+    for (int i = 0; i < 8; ++i) filler += "12/31/2000,\"a\"\n";
+    std::size_t readFast = 0;
+    for (const bool csv : {true, false}) {
+      // Each shape also with the text past the first three blocks of a window.
+      const std::string far(38, 'x');
+      const struct {
+        std::uint64_t field;
+        std::string before;
+        std::string after;
+      } shapes[] = {{1, "03/01/2000,", ""},
+                    {2, "", ",03/01/2000"},
+                    {1, "", ""},
+                    {1, "03/01/2000," + far + ",", ""},
+                    {2, far + ",", ",03/01/2000"}};
+      for (const auto& shape : shapes) {
+        ReadSetup setup;  // small, as these records are, for a quick start
+        setup.settings = fieldSettings(shape.field, ',', csv);
+        setup.settings.maxLength = 40;
+        setup.answerRoom = setup.messageRoom = 4096;
+        for (std::size_t t = 0; t < texts.size(); t += proofStride) {
+          const std::string& text = texts[t];
+          const std::string record = shape.before + text + shape.after;
+          const std::string input = record + "\n" + filler;
+          // Pair mode shows the record's bytes as well; plain mode is read for
+          // the shorter texts.
+          for (const bool pair : {true, false}) {
+            if (!pair && text.size() > 5) continue;
+            setup.settings.pair = pair;
+            const Read whole = readWhole(input, setup);
+            const Read slow = readInPieces(input, {1}, setup);
+            ASSERT_EQ(whole, slow) << "record \"" << record << "\", field " << shape.field
+                                   << (csv ? ", CSV" : "") << (pair ? ", paired" : "");
+            readFast += whole.answers.starts_with(pair ? record + ",61\n" : "61\n") ? 1 : 0;
+          }
+        }
+      }
+    }
+    // The cases reach dates, not only records that are none.
+    EXPECT_GT(readFast, 1000u / proofStride);
   }
-  std::string filler;
-  for (int i = 0; i < 8; ++i) filler += "12/31/2000,\"a\"\n";
-  std::size_t readFast = 0;
-  for (const bool csv : {true, false}) {
-    // Each shape also with the text past the first three blocks of a window.
-    const std::string far(38, 'x');
+  chooseAvx2ForRecords(true);
+}
+
+// A date after the first field, where it has the commonest text's size and
+// shape, is read off its bytes: it gives what the slow reading gives on
+// every byte value in every place of that text, in field 2 (a delimiter
+// after it) and in the last field (the line end after it), with CSV quotes
+// or without, with LF or CR LF, paired or not, and wherever the record is
+// cut; and the days of a few dates, checked by hand.
+TEST(ReadChunk, ReadsADateAfterTheFirstFieldOffItsBytes) {
+  // Over AVX2 where there is one, and over the build's own instruction set
+  // where the proof is whole (in the sanitized suite it would take long).
+  for (const bool avx2 : {true, false}) {
+    if (!avx2 && proofStride != 1) continue;
+    chooseAvx2ForRecords(avx2);
     const struct {
+      const char* what;
       std::uint64_t field;
-      std::string before;
-      std::string after;
-    } shapes[] = {{1, "03/01/2000,", ""},
-                  {2, "", ",03/01/2000"},
-                  {1, "", ""},
-                  {1, "03/01/2000," + far + ",", ""},
-                  {2, far + ",", ",03/01/2000"}};
-    for (const auto& shape : shapes) {
-      ReadSetup setup;  // small, as these records are, for a quick start
-      setup.settings = fieldSettings(shape.field, ',', csv);
-      setup.settings.maxLength = 40;
-      setup.answerRoom = setup.messageRoom = 4096;
-      for (std::size_t t = 0; t < texts.size(); t += proofStride) {
-        const std::string& text = texts[t];
-        const std::string record = shape.before + text + shape.after;
-        const std::string input = record + "\n" + filler;
-        // Pair mode shows the record's bytes as well; plain mode is read for
-        // the shorter texts.
-        for (const bool pair : {true, false}) {
-          if (!pair && text.size() > 5) continue;
-          setup.settings.pair = pair;
-          const Read whole = readWhole(input, setup);
-          const Read slow = readInPieces(input, {1}, setup);
-          ASSERT_EQ(whole, slow) << "record \"" << record << "\", field " << shape.field
-                                 << (csv ? ", CSV" : "") << (pair ? ", paired" : "");
-          readFast += whole.answers.starts_with(pair ? record + ",61\n" : "61\n") ? 1 : 0;
+      bool csv;
+      std::string record;
+      std::string answers;
+    } days[] = {
+        {"field 2", 2, true, "7,03/01/2000,x", "61\n"},
+        {"field 2 without CSV", 2, false, "7,12/31/2000,x", "366\n"},
+        {"a leap century", 2, true, "7,02/29/1900,x", "60\n"},
+        {"no February 29", 2, true, "7,02/29/2001,x", "\n"},
+        {"the lowest year of the shape", 2, true, "7,12/31/1000,x", "366\n"},
+        {"in quotes", 2, true, "7,\"12/31/1999\",x", "365\n"},
+        {"the last field", 3, true, "7,y,03/01/2000", "61\n"},
+        {"month 13", 3, false, "7,y,13/01/2000", "\n"},
+        {"day 32", 2, true, "7,01/32/2000,x", "\n"},
+    };
+    for (const auto& c : days) {
+      ReadSetup setup;
+      setup.settings = fieldSettings(c.field, ',', c.csv);
+      setup.settings.quiet = true;
+      std::string filler;
+      for (int i = 0; i < 8; ++i) filler += "1,y,12/31/2000\n";
+      const Read read = readWhole(c.record + "\n" + filler, setup);
+      EXPECT_EQ(read.answers.substr(0, c.answers.size()), c.answers) << c.what;
+    }
+    const std::string date = "03/01/2000";
+    for (const bool csv : {true, false}) {
+      for (const std::uint64_t field : {std::uint64_t{2}, std::uint64_t{3}}) {
+        for (const bool pair : {false, true}) {
+          for (const char* const end : {"\n", "\r\n"}) {
+            ReadSetup setup;
+            setup.settings = fieldSettings(field, ',', csv);
+            setup.settings.pair = pair;
+            setup.answerRoom = setup.messageRoom = 8192;
+            const auto recordOf = [&](const std::string& text) {
+              return (field == 2 ? "7," + text + ",x" : "7,y," + text) + end;
+            };
+            std::string filler;
+            for (int i = 0; i < 8; ++i) filler += recordOf("12/31/2000");
+            // Each place of the text, and one past it: a byte more.
+            for (std::size_t place = 0; place <= date.size(); ++place) {
+              for (std::size_t value = place % proofStride; value < 256; value += proofStride) {
+                std::string text = date;
+                if (place == date.size()) text += ' ';
+                text[place] = static_cast<char>(value);
+                const std::string input = filler + recordOf(text) + filler;
+                const Read whole = readWhole(input, setup);
+                ASSERT_EQ(whole, readInPieces(input, {filler.size() + 1}, setup))
+                    << "byte " << value << " in place " << place << ", field " << field
+                    << (csv ? ", CSV" : "") << (pair ? ", paired" : "");
+              }
+            }
+            // A byte fewer.
+            const std::string input = filler + recordOf(date.substr(1)) + filler;
+            ASSERT_EQ(readWhole(input, setup), readInPieces(input, {filler.size() + 1}, setup));
+            // Cut anywhere in a record, the reading hands it over whole.
+            const std::string cutInput = filler + recordOf(date) + filler;
+            const Read whole = readWhole(cutInput, setup);
+            for (std::size_t cut = filler.size(); cut <= 2 * filler.size(); ++cut) {
+              ASSERT_EQ(whole, readInPieces(cutInput, {cut}, setup))
+                  << "cut at " << cut << ", field " << field << (csv ? ", CSV" : "");
+            }
+          }
         }
       }
     }
   }
-  // The cases reach dates, not only records that are none.
-  EXPECT_GT(readFast, 1000u / proofStride);
+  chooseAvx2ForRecords(true);
+}
+
+// The readings of records take AVX2 where the processor has it, and the
+// build's own set where they are told not to, as ORDIVEX_NO_AVX2 in the
+// environment tells them at start.
+TEST(ReadChunk, RecordReadingsTakeAvx2WhereThereIsOne) {
+  chooseAvx2ForRecords(false);
+  const std::string own(recordReadingSet());
+  chooseAvx2ForRecords(true);
+  const std::string chosen(recordReadingSet());
+#if defined(ORDIVEX_AVX2)
+  EXPECT_EQ(own, "SSE2");
+  EXPECT_EQ(chosen, hasAvx2() ? "AVX2" : "SSE2");
+#elif defined(ORDIVEX_NEON)
+  EXPECT_EQ(own, "NEON");
+  EXPECT_EQ(chosen, "NEON");
+#else
+  EXPECT_EQ(own, "portable");
+  EXPECT_EQ(chosen, "portable");
+#endif
 }
 
 // The rooms hold what the start of an input needs however full the inputs

@@ -30,9 +30,10 @@ TEST(OwnOutput, HelpListsEveryOptionInOneColumn) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
   EXPECT_TRUE(o.out.starts_with("Usage: ordivex-batch [OPTION]... [FILE]...\n")) << o.out;
-  for (const char* text : {"-f, --field=N ", "-d, --delimiter=C ", "--csv ", "--header ",
-                           "-p, --pair ", "--pad ", "-q, --quiet ", "--help ", "--version ",
-                           "byte-order mark", "Julian", "no year 0", "Gregorian", "Exit status"}) {
+  for (const char* text :
+       {"-f, --field=N ", "-d, --delimiter=C ", "--csv ", "--header ", "-p, --pair ", "--pad ",
+        "-q, --quiet ", "--progress ", "--no-progress ", "--help ", "--version ", "byte-order mark",
+        "Julian", "no year 0", "Gregorian", "Exit status"}) {
     EXPECT_NE(o.out.find(text), std::string::npos) << text;
   }
   // Each option line: two spaces, the option, spaces, the description.
@@ -69,7 +70,9 @@ TEST(OwnOutput, VersionInTheFormOfGnuTools) {
   const std::string gzip = decoders.substr(0, zstd);
   const std::string rest = decoders.substr(zstd + 2);
   if (ORDIVEX_READS_GZIP) {
-    EXPECT_TRUE(gzip.starts_with("gzip: yes (zlib 1.") && gzip.ends_with(")")) << gzip;
+    // The decoder the build was configured with.
+    const std::string named = std::string(ORDIVEX_GZIP_DECODER) == "isal" ? "ISA-L 2." : "zlib 1.";
+    EXPECT_TRUE(gzip.starts_with("gzip: yes (" + named) && gzip.ends_with(")")) << gzip;
   } else {
     EXPECT_EQ(gzip, "gzip: no");
   }
@@ -110,7 +113,7 @@ TEST(OwnOutput, TellsWhatIsWrongWithAnOption) {
       {{"-x"}, "invalid option -- 'x'"},
       {{"-qx"}, "invalid option -- 'x'"},
       {{"-\x1b"}, "invalid option -- '\\x1b'"},
-      {{"--p"}, "option '--p' is ambiguous; possibilities: '--pair' '--pad'"},
+      {{"--p"}, "option '--p' is ambiguous; possibilities: '--pair' '--pad' '--progress'"},
       {{"--pa=1"}, "option '--pa=1' is ambiguous; possibilities: '--pair' '--pad'"},
       {{"--pair=1"}, "option '--pair' doesn't allow an argument"},
       {{"--head=no"}, "option '--header' doesn't allow an argument"},

@@ -126,6 +126,10 @@ day=$("$work/root/usr/bin/ordivex" 03/01/2000; echo x)
 [ "$day" = $'\nDay 61\nx' ] || fail "ordivex 03/01/2000 printed $(printf '%q' "${day%x}")"
 days=$(printf '03/01/2000\n12/31/-1\r\n' | "$work/root/usr/bin/ordivex-batch" --pad)
 [ "$days" = $'061\n366' ] || fail "ordivex-batch printed $(printf '%q' "$days")"
+# A program that reads gzip through ISA-L depends on its library's package.
+if "$work/root/usr/bin/ordivex-batch" --version | grep -q 'gzip: yes (ISA-L'; then
+  [[ $(depends ordivex) == *libisal2* ]] || fail "ordivex reads gzip through ISA-L but depends on: $(depends ordivex)"
+fi
 echo "ordivex and ordivex-batch run from the unpacked packages"
 
 # The module from the root, by Debian's python3, where it has NumPy.
