@@ -21,6 +21,9 @@
 #include "common_text.h"
 #include "date_format.h"
 
+static_assert(shortestUnsignedYear == commonYearDigits,
+              "a year of no sign under a format is at least as long as the commonest year");
+
 // Whether the year of the `run` digits at `at` of a window (at least one,
 // up to its 31st byte) whose masks are `masks` is within the bounds and not
 // 0: it has 1 to longestYearDigits significant digits, from its first that
@@ -69,6 +72,7 @@ inline std::int32_t dayOfShortTextAs(const char* text, std::size_t length, const
     auto run = static_cast<std::size_t>(std::countr_one(digits >> at));
     switch (piece.part) {
       case FormatPart::literal: {
+        if (piece.blanks) return dayOfTextAs({text, length}, format);
         if (length - at < piece.literalSize) return 0;
         const char* const literal = format.literals.data() + piece.literalAt;
         for (std::size_t j = 0; j < piece.literalSize; ++j) {
@@ -90,15 +94,15 @@ inline std::int32_t dayOfShortTextAs(const char* text, std::size_t length, const
         negative = at < length && text[at] == '-';
         at += negative;
         run = static_cast<std::size_t>(std::countr_one(digits >> at));
-        if (piece.fixedWidth ? run < commonYearDigits : run == 0) return 0;
+        // Four digits, or under no fixed width four or more, or a "-" and any.
+        if (run < (negative && !piece.fixedWidth ? 1 : commonYearDigits)) return 0;
         if (piece.fixedWidth) run = commonYearDigits;
         yearInBounds = isYearRunInBounds(masks, at, run);
         residue = residueOfYearRun(text, at, run);
         at += run;
         break;
       }
-      case FormatPart::monthAbbreviation:
-      case FormatPart::monthName: return dayOfTextAs({text, length}, format);
+      default: return dayOfTextAs({text, length}, format);  // names, the time, %e
     }
   }
   if (at != length || !yearInBounds) return 0;
@@ -136,7 +140,9 @@ constexpr ThreeFields threeFieldsOf(const DateFormat& format) {
   for (std::size_t i = 0; i < 5; ++i) {
     const FormatPiece& piece = format.pieces[i];
     if (i % 2 == 1) {
-      if (piece.part != FormatPart::literal || piece.literalSize != 1) return fields;
+      if (piece.part != FormatPart::literal || piece.literalSize != 1 || piece.blanks) {
+        return fields;
+      }
       fields.separators[i / 2] = format.literalOf(piece)[0];
     } else {
       const bool digits = piece.part == FormatPart::year || piece.part == FormatPart::month ||
@@ -185,7 +191,8 @@ inline constexpr std::size_t longestThreeFieldsText = windowSize - 4;
     const auto run = static_cast<std::size_t>(std::countr_one(digits >> at));  // [0, 30]
     const std::size_t end = at + run;
     if (part == FormatPart::year) {
-      yearInBounds = isYearRunInBounds(masks, at, run);
+      // A year of no sign has four digits or more.
+      yearInBounds = isYearRunInBounds(masks, at, run) & (negative | (run >= commonYearDigits));
       residue = residueOfYearRun(text, at, run);
     } else {
       form &= run - 1 < monthAndDaySize;

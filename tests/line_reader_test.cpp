@@ -778,8 +778,7 @@ TEST(ReadChunk, ReadsDatesUnderAFormat) {
       {"month names", under(names, "%d %b %Y"), "7 Mar 2023\n07 mar 2023\n7 Mrz 2023\n",
        "66\n66\n\n",
        notADate(3, "\"7 Mrz 2023\"",
-                "not of the form %d %b %Y: the month is not an English month's first three "
-                "letters")},
+                "not of the form %d %b %Y: the month is not an English month's name")},
       {"paired, CR LF kept", under(iso, "%Y-%m-%d", paired), "2023-03-07\r\nx\r\n2023-3-7\n",
        "2023-03-07\t66\r\nx\t\r\n2023-3-7\t66\n",
        notADate(2, "\"x\"",
