@@ -44,6 +44,12 @@ void makePlan(LineReader& reader) {
     plan.format = formatReadingOf(settings.format);
     plan.common = plan.format.common;
   }
+  if (triesFormats(settings)) {
+    for (std::size_t i = 0; i < settings.formatCount; ++i) {
+      plan.formats[i] = formatReadingOf(&settings.format[i]);
+    }
+    plan.common = CommonLayout{};  // none is commonest among them
+  }
   plan.dateFieldShape = commonFieldShape(plan.common, settings.delimiter);
   plan.messageSlot = messageSlot(settings, reader.input.name.size());
   plan.headerAnswer = headerAnswerSize(settings);

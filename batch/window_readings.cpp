@@ -18,6 +18,8 @@ template <typename Judge>
 Judge judgeOf(const LineReader& reader) {
   if constexpr (std::is_same_v<Judge, DateTextJudge>) {
     return {};
+  } else if constexpr (std::is_same_v<Judge, AlternativesJudge>) {
+    return {reader.plan.formats.data(), reader.settings.formatCount};
   } else {
     return {&reader.plan.format};
   }
@@ -381,6 +383,9 @@ WindowReading windowReadingFor(const LineReader& reader) {
                           isOutsideCommonText(plan.common, settings.delimiter);
   if (settings.format == nullptr) {
     return readingFor<DateTextJudge>(plan.mode, settings.pair, datesFirst);
+  }
+  if (triesFormats(settings)) {
+    return readingFor<AlternativesJudge>(plan.mode, settings.pair, datesFirst);
   }
   // A format known in advance is read with its places as constants.
   if (sameFormat(*settings.format, usFormat)) {

@@ -351,3 +351,37 @@ struct FormatJudge {
     return dayOfTextAs({text, length}, *format.format);
   }
 };
+
+// Under formats tried in turn (ordivex-batch's -i given more than once): a
+// text is read under the first that gives it a day, each as a FormatJudge
+// of a given format reads it, its masks found once. No text is commonest
+// among them: a text that the first does not take may be another's.
+struct AlternativesJudge {
+  const FormatReading* readings;  // `count` of them, at least one
+  std::size_t count;
+  // What the readings know of them together: no commonest text, no three
+  // fields.
+  const FormatReading& reading() const {
+    static constexpr FormatReading together{};
+    return together;
+  }
+  const CommonLayout& common() const { return reading().common; }
+  template <bool commonFirst, typename MasksOf>
+  std::int32_t dayOf(const char* text, std::size_t length, MasksOf masksOf) const {
+    WindowMasks masks{};
+    bool masksFound = false;
+    const auto foundMasks = [&] {
+      if (!masksFound) {
+        masks = masksOf();
+        masksFound = true;
+      }
+      return masks;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::int32_t day = FormatJudge<GivenFormat>{&readings[i]}.template dayOf<commonFirst>(
+          text, length, foundMasks);
+      if (day != 0) return day;
+    }
+    return 0;
+  }
+};
