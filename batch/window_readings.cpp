@@ -394,6 +394,10 @@ WindowReading windowReadingFor(const LineReader& reader) {
   if (sameFormat(*settings.format, isoFormat)) {
     return readingFor<FormatJudge<KnownFormat<isoReading>>>(plan.mode, settings.pair, datesFirst);
   }
+  if (sameFormat(*settings.format, isoTimestampFormat)) {
+    return readingFor<FormatJudge<KnownFormat<isoTimestampReading>>>(plan.mode, settings.pair,
+                                                                     datesFirst);
+  }
   if (sameFormat(*settings.format, dottedFormat)) {
     return readingFor<FormatJudge<KnownFormat<dottedReading>>>(plan.mode, settings.pair,
                                                                datesFirst);

@@ -261,23 +261,121 @@ inline constexpr std::size_t longestThreeFieldsText = windowSize - 4;
   return dayWithinMonth(inYear, day);
 }
 
+// The commonest date of an ISO 8601 text, yyyy-mm-dd, from the pieces of
+// the format that writes it.
+inline constexpr CommonLayout isoDateLayout = commonLayoutOf(formatOf("%Y-%m-%d"));
+static_assert(isoDateLayout.size == 10);
+
+// What follows the date of an ISO 8601 text, as the format iso reads it:
+// whether it is what may follow one, and by how many days the date in UTC
+// lies from the date as written (-1, 0 or 1; 0 where no zone is given).
+struct IsoTail {
+  bool valid = false;
+  std::int32_t utcShift = 0;
+};
+
+// Reads the `size` bytes at `tail`, after an ISO 8601 date, byte by byte:
+// nothing, or "T", "t" or " ", hh:mm, then optionally :ss (to 60) and a
+// fraction of 1 to 9 digits after "." or ",", then optionally Z, z, or a
+// sign and hh, hhmm or hh:mm: the same as matchFormat and timeFaultOf take
+// under iso. ("T14:30:00Z") -> valid, 0; ("T00:30+01:00") -> valid, -1;
+// ("T24:00") -> not valid
+inline IsoTail readIsoTail(const char* tail, std::size_t size) {
+  IsoTail read;
+  if (size == 0) {
+    read.valid = true;
+    return read;
+  }
+  const auto digit = [tail](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(tail[at]) - '0');
+  };
+  // Two digits at `at` and `at + 1`: their value, or 100 where either is none.
+  const auto two = [&digit](std::size_t at) {
+    const std::uint32_t tens = digit(at);
+    const std::uint32_t units = digit(at + 1);
+    return tens <= 9 && units <= 9 ? tens * 10 + units : 100;
+  };
+  const char first = tail[0];
+  if (size < 6 || (first != 'T' && first != 't' && first != ' ') || tail[3] != ':') return read;
+  const std::uint32_t hour = two(1);
+  const std::uint32_t minute = two(4);
+  if (hour > 23 || minute > 59) return read;
+  std::size_t at = 6;
+  if (at < size && tail[at] == ':') {
+    if (size < at + 3 || two(at + 1) > 60) return read;
+    at += 3;
+    if (at < size && (tail[at] == '.' || tail[at] == ',')) {
+      std::size_t digits = 0;
+      while (at + 1 + digits < size && digit(at + 1 + digits) <= 9) ++digits;
+      if (digits - 1 >= 9) return read;
+      at += 1 + digits;
+    }
+  }
+  if (at == size) {
+    read.valid = true;
+    return read;
+  }
+  const char sign = tail[at];
+  if (sign == 'Z' || sign == 'z') {
+    read.valid = at + 1 == size;
+    return read;
+  }
+  if ((sign != '+' && sign != '-') || size < at + 3) return read;
+  const std::uint32_t offsetHours = two(at + 1);
+  std::uint32_t offsetMinutes = 0;
+  at += 3;
+  if (at < size && tail[at] == ':') {
+    if (size < at + 3) return read;
+    offsetMinutes = two(at + 1);
+    at += 3;
+  } else if (size >= at + 2 && two(at) <= 99) {
+    offsetMinutes = two(at);
+    at += 2;
+  }
+  if (at != size || offsetHours > 23 || offsetMinutes > 59) return read;
+  const auto offset = static_cast<std::int32_t>(offsetHours * 60 + offsetMinutes);
+  const auto minutes =
+      static_cast<std::int32_t>(hour * 60 + minute) - (sign == '-' ? -offset : offset);
+  read.valid = true;
+  read.utcShift = minutes < 0 ? -1 : minutes >= 24 * 60 ? 1 : 0;
+  return read;
+}
+
+// The day of the year of a text under the format iso whose first bytes are
+// the commonest text of yyyy-mm-dd (`date`): its date read off those bytes,
+// the rest read by readIsoTail; a date that moves in UTC, which needs its
+// year, is read by dayOfTextAs. ("2023-03-07T14:30:00Z") -> 66
+[[gnu::always_inline]] inline std::int32_t dayOfIsoTimestamp(const char* text, std::size_t length,
+                                                             const CommonLayout& date,
+                                                             const DateFormat& format) {
+  const std::int32_t day = dayOfCommonText(text, date);
+  const IsoTail tail = readIsoTail(text + date.size, length - date.size);
+  if (format.inUtc && tail.utcShift != 0 && tail.valid) return dayOfTextAs({text, length}, format);
+  return tail.valid ? day : 0;
+}
+
 // What the readings know of a format, made once: the format, its commonest
 // text (size 0 where it has none), and its three fields, where it has them.
 struct FormatReading {
   const DateFormat* format = nullptr;
   CommonLayout common;
   ThreeFields fields;
+  bool isoTime = false;  // the format iso: a date yyyy-mm-dd and what may follow it
 };
 
 // What a format is made into. ("%Y-%m-%d") -> "yyyy-mm-dd", year, month and
 // day at '-' and '-'
 constexpr FormatReading formatReadingOf(const DateFormat* format) {
-  return {format, commonLayoutOf(*format), threeFieldsOf(*format)};
+  const bool isoTime =
+      format->pieceCount != 0 && format->pieces[format->pieceCount - 1].part == FormatPart::isoTime;
+  return {format, commonLayoutOf(*format), threeFieldsOf(*format), isoTime};
 }
 
-// Whether two formats are the same: the same pieces and literal bytes.
+// Whether two formats are the same: the same pieces and literal bytes, and
+// where they read a time, read in UTC or not alike.
 constexpr bool sameFormat(const DateFormat& a, const DateFormat& b) {
-  if (a.pieceCount != b.pieceCount) return false;
+  if (a.pieceCount != b.pieceCount || a.hasTime != b.hasTime) return false;
+  if (a.hasTime && a.inUtc != b.inUtc) return false;
   for (std::size_t i = 0; i < a.pieceCount; ++i) {
     const FormatPiece& x = a.pieces[i];
     const FormatPiece& y = b.pieces[i];
@@ -297,6 +395,9 @@ inline constexpr DateFormat dottedFormat = formatOf("%d.%m.%Y");
 inline constexpr FormatReading usReading = formatReadingOf(&usFormat);
 inline constexpr FormatReading isoReading = formatReadingOf(&isoFormat);
 inline constexpr FormatReading dottedReading = formatReadingOf(&dottedFormat);
+inline constexpr DateFormat isoTimestampFormat = formatOf(isoFormatName);
+inline constexpr FormatReading isoTimestampReading = formatReadingOf(&isoTimestampFormat);
+static_assert(isoTimestampReading.isoTime && isoTimestampReading.common.size == 0);
 static_assert(isoReading.common.size == 10 && isoReading.common.monthAt == 5 &&
               dottedReading.common.dayAt == 0 && usReading.fields.valid &&
               usReading.common.monthAt == monthAt && usReading.common.dayAt == dayAt);
@@ -330,6 +431,13 @@ struct FormatJudge {
                                             MasksOf masksOf) const {
     const FormatReading& format = reading();
     const CommonLayout& shape = format.common;
+    if (format.isoTime) {
+      // Timestamps whose date is the commonest one, off its bytes.
+      if (length >= isoDateLayout.size && hasShape(text, isoDateLayout.textShape)) {
+        return dayOfIsoTimestamp(text, length, isoDateLayout, *format.format);
+      }
+      return dayOfTextAs({text, length}, *format.format);
+    }
     if (commonFirst && shape.size != 0 && length == shape.size && hasShape(text, shape.textShape)) {
       return dayOfCommonText(text, shape);
     }

@@ -424,6 +424,93 @@ TEST(TextReadings, FormatReadingGivesWhatDayOfTextAsGives) {
   EXPECT_GT(dates, 20000u / proofStride);
 }
 
+// Timestamps under the format iso, read off the bytes of their date and the
+// rest byte by byte, as the format known in advance and as a format given,
+// as written and in UTC: the same as dayOfTextAs on dates of every kind
+// crossed with every hour and minute near a bound, seconds, fractions and
+// zones of every form, and a byte broken in each place of one.
+TEST(TextReadings, IsoTimestampReadingGivesWhatDayOfTextAsGives) {
+  DateFormat inUtc = compiledFormat("iso");
+  inUtc.inUtc = true;
+  const FormatReading utcReading = formatReadingOf(&inUtc);
+  ASSERT_TRUE(utcReading.isoTime);
+  std::vector<std::string> tails = {""};
+  std::vector<std::string> twoDigits;
+  for (int value = 0; value <= 99; ++value) {
+    twoDigits.push_back({static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)});
+  }
+  for (const char* separator : {"T", "t", " ", "x", "TT"}) {
+    for (const std::string& hour : twoDigits) {
+      for (const char* minute : {"00", "30", "59", "60", "5", "5a", "99"}) {
+        tails.push_back(separator + hour + ":" + minute);
+      }
+    }
+    for (const char* hour : {"1", "a1", "123", ""})
+      tails.push_back(separator + std::string(hour) + ":00");
+  }
+  for (const char* second : {"", ":00", ":59", ":60", ":61", ":5", ":5a", ":", "::00"}) {
+    for (const char* fraction : {"", ".", ".1", ",123456789", ".1234567890", ".12a", ",", ".5.5"}) {
+      for (const char* zone :
+           {"",        "Z",      "z",       "x",     "+01",  "-01", "+0100", "-0130",
+            "+01:00",  "+23:59", "-2400",   "+0060", "+01:", "+0",  "+012",  "+01:0",
+            "+01:000", "Zx",     "+01:00x", "UTC",   "-",    "+"}) {
+        tails.push_back("T14:30" + std::string(second) + fraction + zone);
+      }
+    }
+  }
+  // The hours and minutes that move the date in UTC, and those that do not.
+  for (const std::string& hour : twoDigits) {
+    if (hour > "24") break;
+    for (const char* minute : {"00", "29", "30", "59"}) {
+      for (const char* zone : {"+01:00", "-01:00", "+23:59", "-23:59", "+00:30", "-0030", "Z"}) {
+        tails.push_back("T" + hour + ":" + minute + ":00" + zone);
+      }
+    }
+  }
+  std::vector<std::string> texts;
+  for (const char* date : {"2023-03-07", "2024-02-29", "2023-02-29", "2023-13-01", "2023-01-01",
+                           "2023-12-31", "2024-12-31", "1000-01-01", "9999-12-31", "0999-12-31",
+                           "0000-01-01", "2023-3-07", "-2023-03-07"}) {
+    for (const std::string& tail : tails) texts.push_back(date + tail);
+  }
+  const std::string plain = "2023-12-31T23:30:00.5-01:00";
+  for (std::size_t at = 0; at < plain.size(); ++at) {
+    for (const char c : notDigits + "0123456789") {
+      std::string broken = plain;
+      broken[at] = c;
+      texts.push_back(broken);
+    }
+  }
+  std::size_t dates = 0;
+  std::size_t moved = 0;
+  const FormatJudge<KnownFormat<isoTimestampReading>> known{};
+  const FormatJudge<GivenFormat> given{&utcReading};
+  for (const std::string& text : texts) {
+    const std::int32_t expected = dayOfTextAs(text, isoTimestampFormat);
+    const std::int32_t expectedInUtc = dayOfTextAs(text, inUtc);
+    ASSERT_EQ(dayOfLineText(text, known), expected) << "\"" << text << "\"";
+    ASSERT_EQ(dayOfLineText(text, given), expectedInUtc) << "\"" << text << "\" in UTC";
+    if (text.size() <= longestFastTextAs) {
+      for (const char filler : {'9', '-', ':'}) {
+        char window[windowSize];
+        std::memset(window, filler, sizeof window);
+        std::memcpy(window, text.data(), text.size());
+        const WindowMasks masks = classifyWindow(window);
+        const auto masksOf = [&masks] { return masks; };
+        ASSERT_EQ(known.dayOf<true>(window, text.size(), masksOf), expected)
+            << "\"" << text << "\", followed by '" << filler << "'";
+        ASSERT_EQ(given.dayOf<false>(window, text.size(), masksOf), expectedInUtc)
+            << "\"" << text << "\" in UTC, followed by '" << filler << "'";
+      }
+    }
+    dates += expected != 0 ? 1 : 0;
+    moved += expected != 0 && expectedInUtc != expected ? 1 : 0;
+  }
+  // The cases reach dates, and dates that move in UTC.
+  EXPECT_GT(dates, 5000u);
+  EXPECT_GT(moved, 500u);
+}
+
 // The commonest text of a format, where it has one, and the places of its
 // fields; none where it names a month, where a literal digit follows a
 // field that takes every digit there is, where a byte could be CSV's quote
