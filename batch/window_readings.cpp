@@ -398,6 +398,10 @@ WindowReading windowReadingFor(const LineReader& reader) {
     return readingFor<FormatJudge<KnownFormat<isoTimestampReading>>>(plan.mode, settings.pair,
                                                                      datesFirst);
   }
+  if (sameFormat(*settings.format, isoTimestampUtcFormat)) {
+    return readingFor<FormatJudge<KnownFormat<isoTimestampUtcReading>>>(plan.mode, settings.pair,
+                                                                        datesFirst);
+  }
   if (sameFormat(*settings.format, dottedFormat)) {
     return readingFor<FormatJudge<KnownFormat<dottedReading>>>(plan.mode, settings.pair,
                                                                datesFirst);

@@ -341,17 +341,60 @@ inline IsoTail readIsoTail(const char* tail, std::size_t size) {
   return read;
 }
 
+// The commonest time after an ISO 8601 date, "Thh:mm:ss", with hours to
+// 29, minutes and seconds to 59, and anything after it; an hour of 24 to 29
+// is told apart by its value.
+inline constexpr LineShape isoTimeShape = [] {
+  LineShape shape{};
+  constexpr char lowest[] = "T00:00:00";
+  constexpr char highest[] = "T29:59:59";
+  for (std::size_t i = 0; i < blockSize; ++i) {
+    const bool inTime = i + 1 < sizeof lowest;
+    shape.lowest[i] = inTime ? static_cast<unsigned char>(lowest[i]) : 0;
+    shape.highest[i] = inTime ? static_cast<unsigned char>(highest[i]) : 255;
+  }
+  return shape;
+}();
+inline constexpr std::size_t isoTimeShapeSize = 9;
+
+// The time after an ISO 8601 date at `tail`, of `size` bytes, where the
+// block from `tail` on is readable: the commonest ones, "Thh:mm:ss" alone
+// or with Z, off the shape of their bytes, any other by readIsoTail.
+// ("T14:30:00Z") -> valid, 0
+[[gnu::always_inline]] inline IsoTail readIsoTailInBlock(const char* tail, std::size_t size) {
+  if (size - isoTimeShapeSize <= 1 && hasShape(tail, isoTimeShape) &&
+      (tail[1] - '0') * 10 + (tail[2] - '0') <= 23 &&
+      (size == isoTimeShapeSize || (tail[isoTimeShapeSize] | 0x20) == 'z')) {
+    return {true, 0};
+  }
+  return readIsoTail(tail, size);
+}
+
 // The day of the year of a text under the format iso whose first bytes are
-// the commonest text of yyyy-mm-dd (`date`): its date read off those bytes,
-// the rest read by readIsoTail; a date that moves in UTC, which needs its
-// year, is read by dayOfTextAs. ("2023-03-07T14:30:00Z") -> 66
+// the commonest text of yyyy-mm-dd (`date`), where a window from `text` on
+// is readable: its date read off those bytes, the rest read by
+// readIsoTailInBlock; a date that moves in UTC across its year's end, which
+// needs its year, is read by dayOfTextAs. ("2023-03-07T14:30:00Z") -> 66
 [[gnu::always_inline]] inline std::int32_t dayOfIsoTimestamp(const char* text, std::size_t length,
                                                              const CommonLayout& date,
                                                              const DateFormat& format) {
   const std::int32_t day = dayOfCommonText(text, date);
-  const IsoTail tail = readIsoTail(text + date.size, length - date.size);
-  if (format.inUtc && tail.utcShift != 0 && tail.valid) return dayOfTextAs({text, length}, format);
-  return tail.valid ? day : 0;
+  const IsoTail tail = length <= longestFastTextAs
+                           ? readIsoTailInBlock(text + date.size, length - date.size)
+                           : readIsoTail(text + date.size, length - date.size);
+  if (!tail.valid || day == 0) return 0;
+  if (!format.inUtc || tail.utcShift == 0) return day;
+  // In UTC the date moves a day within its year, which the year's last two
+  // digits tell the length of; across the year's end it is read whole.
+  const auto code = [text, &date](std::size_t at) {
+    return std::uint32_t{static_cast<unsigned char>(text[date.yearAt + at])};
+  };
+  const std::int32_t residue =
+      residueOfLastDigits(code(commonYearDigits - 2), code(commonYearDigits - 1));
+  const std::int32_t yearDays = commonDaysBeforeMonth[12] + (isALeapYear(residue, false) ? 1 : 0);
+  const std::int32_t moved = day + tail.utcShift;
+  if (moved >= 1 && moved <= yearDays) return moved;
+  return dayOfTextAs({text, length}, format);
 }
 
 // What the readings know of a format, made once: the format, its commonest
@@ -397,6 +440,12 @@ inline constexpr FormatReading isoReading = formatReadingOf(&isoFormat);
 inline constexpr FormatReading dottedReading = formatReadingOf(&dottedFormat);
 inline constexpr DateFormat isoTimestampFormat = formatOf(isoFormatName);
 inline constexpr FormatReading isoTimestampReading = formatReadingOf(&isoTimestampFormat);
+inline constexpr DateFormat isoTimestampUtcFormat = [] {
+  DateFormat format = formatOf(isoFormatName);
+  format.inUtc = true;
+  return format;
+}();
+inline constexpr FormatReading isoTimestampUtcReading = formatReadingOf(&isoTimestampUtcFormat);
 static_assert(isoTimestampReading.isoTime && isoTimestampReading.common.size == 0);
 static_assert(isoReading.common.size == 10 && isoReading.common.monthAt == 5 &&
               dottedReading.common.dayAt == 0 && usReading.fields.valid &&

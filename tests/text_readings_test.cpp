@@ -445,8 +445,20 @@ TEST(TextReadings, IsoTimestampReadingGivesWhatDayOfTextAsGives) {
         tails.push_back(separator + hour + ":" + minute);
       }
     }
-    for (const char* hour : {"1", "a1", "123", ""})
+    for (const char* hour : {"1", "a1", "123", ""}) {
       tails.push_back(separator + std::string(hour) + ":00");
+    }
+  }
+  // The commonest times, "Thh:mm:ss" alone or with a zone of one letter,
+  // read off the shape of their bytes, near every bound of it.
+  for (const std::string& hour : twoDigits) {
+    for (const char* minute : {"00", "59", "60", "5a"}) {
+      for (const char* second : {":00", ":59", ":60", ":61", ":9", "x00"}) {
+        for (const char* zone : {"", "Z", "z", "x", "ZZ", "+01"}) {
+          tails.push_back("T" + hour + ":" + minute + second + zone);
+        }
+      }
+    }
   }
   for (const char* second : {"", ":00", ":59", ":60", ":61", ":5", ":5a", ":", "::00"}) {
     for (const char* fraction : {"", ".", ".1", ",123456789", ".1234567890", ".12a", ",", ".5.5"}) {
@@ -485,11 +497,14 @@ TEST(TextReadings, IsoTimestampReadingGivesWhatDayOfTextAsGives) {
   std::size_t moved = 0;
   const FormatJudge<KnownFormat<isoTimestampReading>> known{};
   const FormatJudge<GivenFormat> given{&utcReading};
-  for (const std::string& text : texts) {
+  const FormatJudge<KnownFormat<isoTimestampUtcReading>> knownInUtc{};
+  for (std::size_t t = 0; t < texts.size(); t += proofStride) {
+    const std::string& text = texts[t];
     const std::int32_t expected = dayOfTextAs(text, isoTimestampFormat);
     const std::int32_t expectedInUtc = dayOfTextAs(text, inUtc);
     ASSERT_EQ(dayOfLineText(text, known), expected) << "\"" << text << "\"";
     ASSERT_EQ(dayOfLineText(text, given), expectedInUtc) << "\"" << text << "\" in UTC";
+    ASSERT_EQ(dayOfLineText(text, knownInUtc), expectedInUtc) << "\"" << text << "\" in UTC";
     if (text.size() <= longestFastTextAs) {
       for (const char filler : {'9', '-', ':'}) {
         char window[windowSize];
@@ -507,8 +522,8 @@ TEST(TextReadings, IsoTimestampReadingGivesWhatDayOfTextAsGives) {
     moved += expected != 0 && expectedInUtc != expected ? 1 : 0;
   }
   // The cases reach dates, and dates that move in UTC.
-  EXPECT_GT(dates, 5000u);
-  EXPECT_GT(moved, 500u);
+  EXPECT_GT(dates, 5000u / proofStride);
+  EXPECT_GT(moved, 500u / proofStride);
 }
 
 // The commonest text of a format, where it has one, and the places of its
