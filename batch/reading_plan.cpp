@@ -48,7 +48,9 @@ void makePlan(LineReader& reader) {
     for (std::size_t i = 0; i < settings.formatCount; ++i) {
       plan.formats[i] = formatReadingOf(&settings.format[i]);
     }
-    plan.common = CommonLayout{};  // none is commonest among them
+    // No record is read off the bytes of a text that starts it: the first
+    // format's commonest text may be another's date.
+    plan.common = CommonLayout{};
   }
   plan.dateFieldShape = commonFieldShape(plan.common, settings.delimiter);
   plan.messageSlot = messageSlot(settings, reader.input.name.size());

@@ -108,11 +108,26 @@ template <bool pair, typename Judge>
     // A run of lines of the commonest shape, judged off their bytes alone.
     if (looks.mayLook() && fit >= commonRun && static_cast<std::size_t>(end - next) >= runBytes &&
         runsFit) {
-      if (const std::size_t lineSize = commonRunLineSize(next, common); lineSize != 0) {
+      const std::size_t lineSize = commonRunLineSize(next, common);
+      // Under formats tried in turn the commonest text is the first's, and
+      // a run is its own only where it gives each line a day.
+      std::int32_t days[commonRun] = {};
+      bool ownRun = lineSize != 0;
+      if constexpr (std::is_same_v<Judge, AlternativesJudge>) {
+        for (std::size_t i = 0; i < commonRun && ownRun; ++i) {
+          days[i] = dayOfCommonText(next + i * lineSize, common);
+          ownRun = days[i] != 0;
+        }
+      }
+      if (ownRun) {
         // Four lines of one line end, whose answers lie at a fixed place.
         const auto run = [&](auto crlf) {
           for (std::size_t i = 0; i < commonRun; ++i) {
-            answers.store(dayOfCommonText(next, common), next, common.size, 1, crlf, i);
+            if constexpr (std::is_same_v<Judge, AlternativesJudge>) {
+              answers.store(days[i], next, common.size, 1, crlf, i);
+            } else {
+              answers.store(dayOfCommonText(next, common), next, common.size, 1, crlf, i);
+            }
             next += lineSize;
           }
           answers.pass(commonRun);

@@ -509,20 +509,32 @@ struct FormatJudge {
   }
 };
 
+// Whether the text of `length` bytes at the start of a window whose masks
+// are `masks` may be of the three fields `fields`: the first byte after the
+// digits of its first field is the first separator, as dayOfThreeFields
+// takes no other. ("3/7/2023", Y-m-d at '-') -> false
+inline bool mayBeThreeFields(const char* text, std::size_t length, const WindowMasks& masks,
+                             const ThreeFields& fields) {
+  const std::size_t from = fields.order[0] == FormatPart::year && text[0] == '-' ? 1 : 0;
+  const auto end = from + static_cast<std::size_t>(std::countr_one(masks.digit >> from));
+  return end < length && text[end] == fields.separators[0];
+}
+
 // Under formats tried in turn (ordivex-batch's -i given more than once): a
 // text is read under the first that gives it a day, each as a FormatJudge
-// of a given format reads it, its masks found once. No text is commonest
-// among them: a text that the first does not take may be another's.
+// of a given format reads it, its masks found once. The commonest text is
+// the first format's, but a text of its shape that the first gives no day
+// may be another's: a reading that answers such texts off their bytes
+// takes only those the first gives a day.
 struct AlternativesJudge {
   const FormatReading* readings;  // `count` of them, at least one
   std::size_t count;
-  // What the readings know of them together: no commonest text, no three
-  // fields.
+  // What the readings know of them together: no three fields.
   const FormatReading& reading() const {
     static constexpr FormatReading together{};
     return together;
   }
-  const CommonLayout& common() const { return reading().common; }
+  const CommonLayout& common() const { return readings[0].common; }
   template <bool commonFirst, typename MasksOf>
   std::int32_t dayOf(const char* text, std::size_t length, MasksOf masksOf) const {
     WindowMasks masks{};
@@ -535,6 +547,11 @@ struct AlternativesJudge {
       return masks;
     };
     for (std::size_t i = 0; i < count; ++i) {
+      const ThreeFields& fields = readings[i].fields;
+      if (fields.valid && length <= longestThreeFieldsText &&
+          !mayBeThreeFields(text, length, foundMasks(), fields)) {
+        continue;
+      }
       const std::int32_t day = FormatJudge<GivenFormat>{&readings[i]}.template dayOf<commonFirst>(
           text, length, foundMasks);
       if (day != 0) return day;

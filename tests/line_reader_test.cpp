@@ -829,6 +829,10 @@ TEST(ReadChunk, TriesFormatsInTurn) {
                     "%Y takes four or more")},
       {"fields", fields, "a,01/03/2024\nb,\"2023-03-07\"\nc,12/25/2023\r\nd,x\n", "61\n66\n359\n\n",
        notADate(4, "\"x\"", "not of the form %d/%m/%Y: the day is not one or two digits")},
+      {"runs of the first's commonest text, another's dates", tried,
+       repeated("12/31/2023\n", 9) + repeated("31/12/2023\n", 9) +
+           repeated("31/12/2023\n12/31/2023\n", 5),
+       repeated("365\n", 28), ""},
       {"paired, many alike", paired, repeated("2023-03-07\n", 9) + repeated("3/13/2023\n", 5),
        repeated("2023-03-07\t66\n", 9) + repeated("3/13/2023\t72\n", 5), ""},
   };

@@ -379,10 +379,17 @@ TEST(TextReadings, FormatReadingGivesWhatDayOfTextAsGives) {
       {"%Y %m %d", [](auto& m, auto& d, auto& y) { return y + " " + m + " " + d; }},
       {"%m-%d-%Y", [](auto& m, auto& d, auto& y) { return m + "-" + d + "-" + y; }},
       {"%d/%m.%Y", [](auto& m, auto& d, auto& y) { return d + "/" + m + "." + y; }},
+      {"%Y/%m/%d", [](auto& m, auto& d, auto& y) { return y + "/" + m + "/" + d; }},
   };
   std::size_t dates = 0;
+  std::size_t another = 0;
   for (const Layout& layout : layouts) {
     const DateFormat format = compiledFormat(layout.format);
+    // Tried after the layout before it, as -i given twice tries them.
+    const DateFormat before = compiledFormat(
+        (&layout == layouts ? layouts[std::size(layouts) - 1] : *(&layout - 1)).format);
+    const FormatReading both[] = {formatReadingOf(&before), formatReadingOf(&format)};
+    const AlternativesJudge inTurn{both, 2};
     std::vector<std::string> texts;
     for (const std::string& month : fields) {
       for (const std::string& day : fields) {
@@ -417,11 +424,24 @@ TEST(TextReadings, FormatReadingGivesWhatDayOfTextAsGives) {
         ASSERT_EQ(fastDayAs(text, format, filler), expected)
             << "\"" << text << "\" under " << layout.format << ", followed by '" << filler << "'";
       }
+      const std::int32_t first = dayOfTextAs(text, before);
+      for (const char filler : {'9', '-', '/'}) {
+        char window[windowSize];
+        std::memset(window, filler, sizeof window);
+        std::memcpy(window, text.data(), text.size());
+        const WindowMasks masks = classifyWindow(window);
+        ASSERT_EQ(inTurn.dayOf<true>(window, text.size(), [&masks] { return masks; }),
+                  first != 0 ? first : expected)
+            << "\"" << text << "\" under " << layout.format << " after another, followed by '"
+            << filler << "'";
+      }
+      another += first == 0 && expected != 0 ? 1 : 0;
       dates += expected != 0 ? 1 : 0;
     }
   }
   // The cases reach dates of every kind, not only texts that are none.
   EXPECT_GT(dates, 20000u / proofStride);
+  EXPECT_GT(another, 10000u / proofStride);
 }
 
 // Timestamps under the format iso, read off the bytes of their date and the
