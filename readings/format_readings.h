@@ -357,15 +357,52 @@ inline constexpr LineShape isoTimeShape = [] {
 }();
 inline constexpr std::size_t isoTimeShapeSize = 9;
 
+// The same with a fraction of three digits after ".": "Thh:mm:ss.fff".
+inline constexpr LineShape isoMillisecondsShape = [] {
+  LineShape shape{};
+  constexpr char lowest[] = "T00:00:00.000";
+  constexpr char highest[] = "T29:59:59.999";
+  for (std::size_t i = 0; i < blockSize; ++i) {
+    const bool inTime = i + 1 < sizeof lowest;
+    shape.lowest[i] = inTime ? static_cast<unsigned char>(lowest[i]) : 0;
+    shape.highest[i] = inTime ? static_cast<unsigned char>(highest[i]) : 255;
+  }
+  return shape;
+}();
+inline constexpr std::size_t isoMillisecondsShapeSize = 13;
+
 // The time after an ISO 8601 date at `tail`, of `size` bytes, where the
 // block from `tail` on is readable: the commonest ones, "Thh:mm:ss" alone
-// or with Z, off the shape of their bytes, any other by readIsoTail.
+// or with Z, and "Thh:mm:ss.fff" with Z or +hh:mm, off the shape of their
+// bytes, any other by readIsoTail.
 // ("T14:30:00Z") -> valid, 0
 [[gnu::always_inline]] inline IsoTail readIsoTailInBlock(const char* tail, std::size_t size) {
   if (size - isoTimeShapeSize <= 1 && hasShape(tail, isoTimeShape) &&
       (tail[1] - '0') * 10 + (tail[2] - '0') <= 23 &&
       (size == isoTimeShapeSize || (tail[isoTimeShapeSize] | 0x20) == 'z')) {
     return {true, 0};
+  }
+  // "Thh:mm:ss.fff", then Z or an offset +hh:mm or -hh:mm.
+  const auto digit = [tail](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(tail[at]) - '0');
+  };
+  constexpr std::size_t zoneAt = isoMillisecondsShapeSize;
+  if ((size == zoneAt + 1 || size == zoneAt + 6) && hasShape(tail, isoMillisecondsShape)) {
+    const std::uint32_t hour = digit(1) * 10 + digit(2);
+    if (size == zoneAt + 1) {
+      if (hour <= 23 && (tail[zoneAt] | 0x20) == 'z') return {true, 0};
+    } else if ((tail[zoneAt] == '+' || tail[zoneAt] == '-') && tail[zoneAt + 3] == ':' &&
+               digit(zoneAt + 1) <= 2 && digit(zoneAt + 2) <= 9 && digit(zoneAt + 4) <= 5 &&
+               digit(zoneAt + 5) <= 9) {
+      const std::uint32_t offsetHours = digit(zoneAt + 1) * 10 + digit(zoneAt + 2);
+      if (hour <= 23 && offsetHours <= 23) {
+        const auto offset = static_cast<std::int32_t>(offsetHours * 60 + digit(zoneAt + 4) * 10 +
+                                                      digit(zoneAt + 5));
+        const auto minutes = static_cast<std::int32_t>(hour * 60 + digit(4) * 10 + digit(5)) -
+                             (tail[zoneAt] == '-' ? -offset : offset);
+        return {true, minutes < 0 ? -1 : minutes >= 24 * 60 ? 1 : 0};
+      }
+    }
   }
   return readIsoTail(tail, size);
 }

@@ -480,6 +480,20 @@ TEST(TextReadings, IsoTimestampReadingGivesWhatDayOfTextAsGives) {
       }
     }
   }
+  // The commonest times with milliseconds, "Thh:mm:ss.fff" and a zone, read
+  // off the shape of their bytes, near every bound of it.
+  for (const char* hour : {"00", "09", "19", "20", "23", "24", "29", "30", "99", "0a"}) {
+    for (const char* minute : {"00", "59", "60"}) {
+      for (const char* second : {":00", ":59", ":60", ":61"}) {
+        for (const char* fraction : {".123", ".12", ",123", ".1a3", ".1234"}) {
+          for (const char* zone : {"Z", "z", "x", "+01:00", "-01:00", "-23:59", "+24:00", "+01:60",
+                                   "+0100", "*01:00", "+01x00", "+1a:00", "+01:0a", "+00:59"}) {
+            tails.push_back(std::string("T") + hour + ":" + minute + second + fraction + zone);
+          }
+        }
+      }
+    }
+  }
   for (const char* second : {"", ":00", ":59", ":60", ":61", ":5", ":5a", ":", "::00"}) {
     for (const char* fraction : {"", ".", ".1", ",123456789", ".1234567890", ".12a", ",", ".5.5"}) {
       for (const char* zone :
