@@ -23,6 +23,37 @@ void makeAnswerTexts(AnswerTexts& answers, const ReaderSettings& settings) {
   }
 }
 
+namespace {
+
+// Which of the formats tried in turn read `text` furthest before it broke
+// one, the first of those that read it as far: a text whose layout one of
+// them takes whole is named by the first such.
+std::size_t furthestFormat(const ReaderSettings& settings, std::string_view text) {
+  std::size_t furthest = 0;
+  std::size_t best = 0;
+  for (std::size_t i = 0; i < settings.formatCount; ++i) {
+    const FormatMatch match = matchFormat(text, settings.format[i]);
+    const std::size_t reached = 2 * match.reached + (match.miss == FormatMiss::none ? 1 : 0);
+    if (i == 0 || reached > best) {
+      best = reached;
+      furthest = i;
+    }
+  }
+  return furthest;
+}
+
+// Appends why `text`, which the format or formats reject, is no date.
+char* putReasonUnderFormat(char* out, const LineReader& reader, std::string_view text) {
+  const ReaderSettings& settings = reader.settings;
+  if (!triesFormats(settings)) {
+    return putReasonAs(out, text, *settings.format, settings.shownFormat, reader.plan.textKind);
+  }
+  const std::size_t i = furthestFormat(settings, text);
+  return putReasonAs(out, text, settings.format[i], settings.shownFormats[i], reader.plan.textKind);
+}
+
+}  // namespace
+
 void reject(LineReader& reader, std::uint64_t line, std::string_view shown, std::uint64_t length,
             Why why, std::uint64_t fields) {
   ++reader.counts.rejected;
@@ -43,8 +74,7 @@ void reject(LineReader& reader, std::uint64_t line, std::string_view shown, std:
   out = put(out, " (");
   switch (why) {
     case Why::text:
-      out = settings.format != nullptr ? putReasonAs(out, shown, *settings.format,
-                                                     settings.shownFormat, reader.plan.textKind)
+      out = settings.format != nullptr ? putReasonUnderFormat(out, reader, shown)
                                        : putReason(out, shown, reader.plan.textKind);
       break;
     case Why::tooLong: out = putTooLongReason(out, settings.maxLength); break;

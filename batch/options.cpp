@@ -22,6 +22,7 @@ enum : int {
   headerOption,
   nameOption,
   padOption,
+  utcOption,
   helpOption,
   versionOption,
   progressOption,
@@ -44,6 +45,7 @@ constexpr option longOptions[] = {
     {"progress", no_argument, nullptr, progressOption},
     {"no-progress", no_argument, nullptr, noProgressOption},
     {"quiet", no_argument, nullptr, 'q'},
+    {"utc", no_argument, nullptr, utcOption},
     {"help", no_argument, nullptr, helpOption},
     {"version", no_argument, nullptr, versionOption},
     {nullptr, 0, nullptr, 0},
@@ -146,9 +148,16 @@ bool readDelimiter(CommandLine& line, std::string_view value) {
 }
 
 // The value of --input-format: the layout of the date, read into the
-// command line's format, or what is wrong with it.
+// command line's next format, or what is wrong with it. Given more than
+// once, the formats are tried in the order given.
 bool readFormat(CommandLine& line, std::string_view value) {
-  const FormatCheck check = compileFormat(value, line.format);
+  ReaderSettings& settings = line.settings;
+  const std::size_t count = settings.format == nullptr ? 0 : settings.formatCount;
+  if (count == mostFormats) {
+    return usageError(line, {"invalid format '", Shown(value).view(), "': at most 16 formats"});
+  }
+  static_assert(mostFormats == 16);
+  const FormatCheck check = compileFormat(value, line.formats[count]);
   if (check.fault != FormatFault::none) {
     char fault[longestFormatFault];
     const char* const end = putFormatFault(fault, value, check);
@@ -157,9 +166,12 @@ bool readFormat(CommandLine& line, std::string_view value) {
                              "': ",
                              {fault, static_cast<std::size_t>(end - fault)}});
   }
-  line.settings.format = &line.format;
-  const char* const end = putShownFormat(line.shownFormat, value);
-  line.settings.shownFormat = {line.shownFormat, static_cast<std::size_t>(end - line.shownFormat)};
+  char* const shown = line.shownFormats[count];
+  line.shownViews[count] = {shown, static_cast<std::size_t>(putShownFormat(shown, value) - shown)};
+  settings.format = line.formats;
+  settings.formatCount = count + 1;
+  settings.shownFormat = line.shownViews[0];
+  settings.shownFormats = line.shownViews;
   return true;
 }
 
@@ -213,6 +225,7 @@ bool takeOption(CommandLine& line, int found, std::string_view last, bool& delim
     case progressOption: line.progress = ProgressChoice::always; return true;
     case noProgressOption: line.progress = ProgressChoice::never; return true;
     case 'q': settings.quiet = true; return true;
+    case utcOption: line.utc = true; return true;
     case helpOption: line.action = Action::help; return false;
     case versionOption: line.action = Action::version; return false;
     case ':': {
@@ -252,6 +265,8 @@ bool settleOptions(CommandLine& line, bool delimiterGiven, bool nameGiven) {
   if (nameGiven && !settings.header) {
     return usageError(line, {"--name names the answers' column of a header: it needs --header"});
   }
+  // A format's dates in UTC, whatever order -i and --utc came in.
+  for (DateFormat& format : line.formats) format.inUtc = line.utc;
   const bool named = !settings.column.empty();
   if (settings.field == 0 && !named && (settings.csv || delimiterGiven)) settings.field = 1;
   return settleAnswerName(line);

@@ -24,10 +24,12 @@ struct CommandLine {
   Action action = Action::run;
   ReaderSettings settings;
   ProgressChoice progress = ProgressChoice::automatic;  // --progress, --no-progress
-  int firstInput = 0;  // argv[firstInput] to argv[argc - 1] name the inputs
-  DateFormat format;   // -i's, where settings.format points
-  char shownFormat[longestShownFormat] = {};
-  std::unique_ptr<char[]> quotedName;  // --name's in CSV quotes, where it needs them
+  int firstInput = 0;               // argv[firstInput] to argv[argc - 1] name the inputs
+  DateFormat formats[mostFormats];  // -i's, in the order given, from where settings.format points
+  char shownFormats[mostFormats][longestShownFormat] = {};
+  std::string_view shownViews[mostFormats];  // of each, where settings.shownFormats points
+  bool utc = false;                          // --utc
+  std::unique_ptr<char[]> quotedName;        // --name's in CSV quotes, where it needs them
 
   CommandLine() = default;
   CommandLine(const CommandLine&) = delete;

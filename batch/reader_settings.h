@@ -33,4 +33,17 @@ struct ReaderSettings {
   const DateFormat* format = nullptr;   // the date's layout; nullptr: mm/dd/year, as
                                         // the one-date program reads it
   std::string_view shownFormat;         // the format as messages show it (putShownFormat)
+  // Formats tried in turn, where -i is given more than once: formatCount of
+  // them from `format` on, and each as messages show it from shownFormats on.
+  // A text is read under the first that gives it a day.
+  std::size_t formatCount = 1;
+  const std::string_view* shownFormats = nullptr;  // where formatCount > 1
 };
+
+// The most formats -i may list.
+inline constexpr std::size_t mostFormats = 16;
+
+// Whether the settings list formats to try in turn.
+inline bool triesFormats(const ReaderSettings& settings) {
+  return settings.format != nullptr && settings.formatCount > 1;
+}

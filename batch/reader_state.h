@@ -4,6 +4,7 @@
 // its fields between two calls of the reader.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -85,9 +86,11 @@ struct ReadingPlan {
   TextKind textKind = TextKind::line;     // what the messages call the text
   WindowReading windowReading = nullptr;  // the fast reading, or none
   CommonLayout common;                    // the layout's commonest text, size 0 where there is none
-  FormatReading format;          // what the readings know of the format, where there is one
-  LineShape dateFieldShape{};    // a record that starts with it and the delimiter
-  std::size_t messageSlot = 0;   // the most one message about this input takes
+  FormatReading format;  // what the readings know of the format, where there is one
+  std::array<FormatReading, mostFormats> formats;  // of each format tried in turn, where
+                                                   // triesFormats
+  LineShape dateFieldShape{};                      // a record that starts with it and the delimiter
+  std::size_t messageSlot = 0;                     // the most one message about this input takes
   std::size_t headerAnswer = 0;  // the most the header's answer takes, its line end included
 };
 

@@ -44,6 +44,14 @@ void makePlan(LineReader& reader) {
     plan.format = formatReadingOf(settings.format);
     plan.common = plan.format.common;
   }
+  if (triesFormats(settings)) {
+    for (std::size_t i = 0; i < settings.formatCount; ++i) {
+      plan.formats[i] = formatReadingOf(&settings.format[i]);
+    }
+    // No record is read off the bytes of a text that starts it: the first
+    // format's commonest text may be another's date.
+    plan.common = CommonLayout{};
+  }
   plan.dateFieldShape = commonFieldShape(plan.common, settings.delimiter);
   plan.messageSlot = messageSlot(settings, reader.input.name.size());
   plan.headerAnswer = headerAnswerSize(settings);

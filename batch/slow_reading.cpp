@@ -228,6 +228,9 @@ void answerRecord(LineReader& reader) {
     std::int32_t day = 0;  // [0, 366]
     if (settings.format == nullptr) {
       day = dayOfLineText(text);
+    } else if (triesFormats(settings)) {
+      day =
+          dayOfLineText(text, AlternativesJudge{reader.plan.formats.data(), settings.formatCount});
     } else {
       day = dayOfLineText(text, FormatJudge<GivenFormat>{&reader.plan.format});
     }

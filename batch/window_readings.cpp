@@ -19,6 +19,8 @@ template <typename Judge>
 Judge judgeOf(const LineReader& reader) {
   if constexpr (std::is_same_v<Judge, DateTextJudge>) {
     return {};
+  } else if constexpr (std::is_same_v<Judge, AlternativesJudge>) {
+    return {reader.plan.formats.data(), reader.settings.formatCount};
   } else {
     return {&reader.plan.format};
   }
@@ -107,11 +109,26 @@ template <bool pair, typename Judge>
     // A run of lines of the commonest shape, judged off their bytes alone.
     if (looks.mayLook() && fit >= commonRun && static_cast<std::size_t>(end - next) >= runBytes &&
         runsFit) {
-      if (const std::size_t lineSize = commonRunLineSize(next, common); lineSize != 0) {
+      const std::size_t lineSize = commonRunLineSize(next, common);
+      // Under formats tried in turn the commonest text is the first's, and
+      // a run is its own only where it gives each line a day.
+      std::int32_t days[commonRun] = {};
+      bool ownRun = lineSize != 0;
+      if constexpr (std::is_same_v<Judge, AlternativesJudge>) {
+        for (std::size_t i = 0; i < commonRun && ownRun; ++i) {
+          days[i] = dayOfCommonText(next + i * lineSize, common);
+          ownRun = days[i] != 0;
+        }
+      }
+      if (ownRun) {
         // Four lines of one line end, whose answers lie at a fixed place.
         const auto run = [&](auto crlf) {
           for (std::size_t i = 0; i < commonRun; ++i) {
-            answers.store(dayOfCommonText(next, common), next, common.size, 1, crlf, i);
+            if constexpr (std::is_same_v<Judge, AlternativesJudge>) {
+              answers.store(days[i], next, common.size, 1, crlf, i);
+            } else {
+              answers.store(dayOfCommonText(next, common), next, common.size, 1, crlf, i);
+            }
             next += lineSize;
           }
           answers.pass(commonRun);
@@ -492,12 +509,23 @@ WindowReading windowReadingFor(const LineReader& reader) {
   if (settings.format == nullptr) {
     return readingFor<DateTextJudge>(plan.mode, settings.pair, where);
   }
+  if (triesFormats(settings)) {
+    return readingFor<AlternativesJudge>(plan.mode, settings.pair, where);
+  }
   // A format known in advance is read with its places as constants.
   if (sameFormat(*settings.format, usFormat)) {
     return readingFor<FormatJudge<KnownFormat<usReading>>>(plan.mode, settings.pair, where);
   }
   if (sameFormat(*settings.format, isoFormat)) {
     return readingFor<FormatJudge<KnownFormat<isoReading>>>(plan.mode, settings.pair, where);
+  }
+  if (sameFormat(*settings.format, isoTimestampFormat)) {
+    return readingFor<FormatJudge<KnownFormat<isoTimestampReading>>>(plan.mode, settings.pair,
+                                                                     where);
+  }
+  if (sameFormat(*settings.format, isoTimestampUtcFormat)) {
+    return readingFor<FormatJudge<KnownFormat<isoTimestampUtcReading>>>(plan.mode, settings.pair,
+                                                                        where);
   }
   if (sameFormat(*settings.format, dottedFormat)) {
     return readingFor<FormatJudge<KnownFormat<dottedReading>>>(plan.mode, settings.pair, where);

@@ -248,7 +248,8 @@ mkdir -p "$data"
 generated=(mixed-10000000.txt mixed-200000.txt wide-200000.txt modern-200000.txt peers-1000000.txt
   peers-20000.txt long-200x300000.txt empty-lines-20000000.txt csv-1000000.csv csv-200000.csv
   us-200000.txt iso-200000.txt european-200000.txt sheet-1000000.csv sheet-200000.csv
-  csv-1000000.csv.gz csv-1000000.csv.zst rows-200000.csv rows-1000000.csv rows-1000000.csv.gz)
+  csv-1000000.csv.gz csv-1000000.csv.zst rows-200000.csv rows-1000000.csv rows-1000000.csv.gz
+  stamps-200000.txt offsets-200000.txt log-200000.txt log-1000000.txt)
 if ! cmp -s bench/make_dates.cpp "$data/make_dates.cpp"; then
   for f in "${generated[@]}"; do rm -f "$data/$f"; done
   cp bench/make_dates.cpp "$data/make_dates.cpp"
@@ -275,6 +276,10 @@ generate european-200000.txt build/bench/make_dates european 200000
 generate sheet-1000000.csv build/bench/make_dates sheet 1000000
 generate sheet-200000.csv build/bench/make_dates sheet 200000
 generate csv-1000000.csv build/bench/make_dates csv 1000000
+generate stamps-200000.txt build/bench/make_dates stamps 200000
+generate offsets-200000.txt build/bench/make_dates offsets 200000
+generate log-200000.txt build/bench/make_dates log 200000
+generate log-1000000.txt build/bench/make_dates log 1000000
 generate csv-200000.csv build/bench/make_dates csv 200000
 have gzip && generate csv-1000000.csv.gz gzip -c -n -6 "$data/csv-1000000.csv"
 have zstd && generate csv-1000000.csv.zst zstd -q -c "$data/csv-1000000.csv"
@@ -353,6 +358,22 @@ if have valgrind; then
   layout_rows %m/%d/%Y us-200000.txt "m/d/yyyy (3/7/2023)" 90
   layout_rows %Y-%m-%d iso-200000.txt "yyyy-mm-dd" 50
   layout_rows %d.%m.%Y european-200000.txt "dd.mm.yyyy"
+  # Timestamps under -i iso, as written and in UTC, a log's first field,
+  # and three formats tried in turn, the text read by the first or the third.
+  layout_rows iso stamps-200000.txt "timestamps (2023-03-07T14:30:00Z)" 70
+  layout_rows iso offsets-200000.txt "the same, .123+01:00" 90
+  r=$(per_line "$(instructions "$batch" -q --utc -i iso "$data/offsets-200000.txt")" \
+    "$(instructions "$batch" -q --utc -i iso "$data/empty.txt")" 200000)
+  row "  the same, --utc" "$r" "$(target "$r" "<=" 90)"
+  r=$(per_line "$(instructions "$batch" -q -d ' ' -f 1 -i iso "$data/log-200000.txt")" \
+    "$(instructions "$batch" -q -d ' ' -f 1 -i iso "$data/empty.txt")" 200000)
+  row "a log's lines of about 80 bytes, -d ' ' -f 1 -i iso" "$r" "$(target "$r" "<=" 120)"
+  three=(-q -i %Y-%m-%d -i %d.%m.%Y -i %m/%d/%Y)
+  e=$(instructions "$batch" "${three[@]}" "$data/empty.txt")
+  r=$(per_line "$(instructions "$batch" "${three[@]}" "$data/iso-200000.txt")" "$e" 200000)
+  row "three formats, yyyy-mm-dd read by the first" "$r" "(target <= 6 more than -i '%Y-%m-%d' alone)"
+  r=$(per_line "$(instructions "$batch" "${three[@]}" "$data/us-200000.txt")" "$e" 200000)
+  row "three formats, m/d/yyyy read by the third" "$r" "$(target "$r" "<=" 150)"
   r=$(per_line "$(instructions "$batch" -q --csv --header -i %m/%d/%Y -f order_date -p "$data/sheet-200000.csv")" \
     "$(instructions "$batch" -q --csv --header -i %m/%d/%Y -f order_date -p "$data/empty.txt")" 200001)
   row "a spreadsheet's row, m/d/yyyy in a named column, -p" "$r"
@@ -492,6 +513,45 @@ if have hyperfine; then
     echo "  (with TZ unset, date asks the kernel about /etc/localtime again for every line, a"
     echo "  stat call each, to see whether the local time zone changed; TZ=UTC spares it that)"
   fi
+  echo
+fi
+
+if have hyperfine; then
+  # The UTC day of each of a log's 1,000,000 lines, against its peers: GNU
+  # date on the first fields cut out, Python's datetime, and DuckDB where
+  # installed.
+  log=$data/log-1000000.txt
+  echo "the UTC day of each line of a log of 1,000,000 lines (hyperfine, median of $rounds)"
+  logs=("$batch --utc -q -d ' ' -f 1 -i iso $log")
+  log_labels=()
+  if [ -n "$date" ]; then
+    logs+=("cut -d ' ' -f 1 $log | TZ=UTC $date -f - +%j")
+    log_labels+=("cut | TZ=UTC date -f - +%j")
+  fi
+  if [ -x /usr/bin/python3 ]; then
+    cat >"$tmp/utc_days.py" <<'PY'
+import datetime, sys
+for line in open(sys.argv[1]):
+    t = datetime.datetime.fromisoformat(line.split(" ", 1)[0].replace("Z", "+00:00"))
+    print(t.astimezone(datetime.timezone.utc).timetuple().tm_yday)
+PY
+    logs+=("/usr/bin/python3 $tmp/utc_days.py $log")
+    log_labels+=("Python, datetime.fromisoformat")
+  fi
+  if have duckdb; then
+    logs+=("duckdb -noheader -list -c \"select dayofyear(timezone('UTC', cast(split_part(column0, ' ', 1) as timestamptz))) from read_csv('$log', header = false, delim = '\t', columns = {'column0': 'varchar'})\"")
+    log_labels+=("DuckDB, cast as timestamptz")
+  else
+    echo "  duckdb not installed: no time for it"
+  fi
+  hyperfine -i --style none --runs "$rounds" --export-csv "$tmp/log.csv" "${logs[@]}" \
+    >/dev/null 2>&1 || true
+  mapfile -t lm < <(awk -F, 'NR > 1 { print $(NF - 4) }' "$tmp/log.csv" 2>/dev/null)
+  row "ordivex-batch --utc -d ' ' -f 1 -i iso" "$(duration "${lm[0]:-}")"
+  for ((i = 0; i < ${#log_labels[@]}; i++)); do
+    row "  ${log_labels[i]} / ordivex-batch" "$(ratio "${lm[i + 1]:-}" "${lm[0]:-}" %.0f)" \
+      "($(duration "${lm[i + 1]:-}"))"
+  done
   echo
 fi
 

@@ -24,6 +24,13 @@
 //                        "order_date,store,amount" and N rows such as
 //                        5/24/2060,"Store 46, Main St",904.99, with CR LF,
 //                        their dates as peers has them, written m/d/yyyy
+//   make_dates stamps N  N timestamps of the years 1900..2100 as logs write
+//                        them in UTC: 2023-03-07T14:30:00Z
+//   make_dates offsets N the same with a fraction and an offset:
+//                        2023-03-07T14:30:00.123+01:00
+//   make_dates log N     N lines of an application's log, about 80 bytes
+//                        each, that start with such a timestamp:
+//                        2023-03-07T14:30:00.123Z INFO web.1 GET /api/...
 //
 // Every kind draws from the same seeded sequence, so the first lines of a
 // longer run are a shorter run of the same kind.
@@ -83,7 +90,8 @@ int main(int argc, char* argv[]) {
   const long long count = argc > 2 ? std::atoll(argv[2]) : 0;
   if (argc < 3 || count < 0) {
     std::fprintf(stderr,
-                 "usage: make_dates mixed|wide|modern|peers|csv|us|iso|european|sheet|rows N | "
+                 "usage: make_dates mixed|wide|modern|peers|csv|us|iso|european|sheet|rows|stamps|"
+                 "offsets|log N | "
                  "make_dates long N LENGTH\n");
     return 2;
   }
@@ -92,7 +100,7 @@ int main(int argc, char* argv[]) {
   const std::string kind = argv[1];
   if (kind != "mixed" && kind != "wide" && kind != "modern" && kind != "peers" && kind != "long" &&
       kind != "csv" && kind != "us" && kind != "iso" && kind != "european" && kind != "sheet" &&
-      kind != "rows") {
+      kind != "rows" && kind != "stamps" && kind != "offsets" && kind != "log") {
     std::fprintf(stderr, "make_dates: unknown kind: %s\n", argv[1]);
     return 2;
   }
@@ -123,6 +131,24 @@ int main(int argc, char* argv[]) {
               kind == "us"    ? Layout::us
               : kind == "iso" ? Layout::iso
                               : Layout::european);
+      continue;
+    }
+    if (kind == "stamps" || kind == "offsets" || kind == "log") {
+      putDate(between(1900, 2100), false, "T", Layout::iso);
+      std::printf("%02lld:%02lld:%02lld", between(0, 23), between(0, 59), between(0, 59));
+      if (kind == "stamps") {
+        std::printf("Z\n");
+      } else if (kind == "offsets") {
+        const char* const offsets[] = {"+01:00", "-05:00", "+05:30", "+00:00"};
+        std::printf(".%03lld%s\n", between(0, 999), offsets[between(0, 3)]);
+      } else {
+        const char* const levels[] = {"INFO ", "DEBUG", "WARN ", "ERROR"};
+        const char* const paths[] = {"/api/v1/orders", "/api/v1/users", "/static/app.js",
+                                     "/healthz"};
+        std::printf(".%03lldZ %s web.%lld GET %s/%05lld 200 %lldms user=u%04lld\n", between(0, 999),
+                    levels[between(0, 3)], between(1, 9), paths[between(0, 3)], between(0, 99999),
+                    between(1, 999), between(0, 9999));
+      }
       continue;
     }
     if (kind == "csv") {

@@ -5,12 +5,12 @@
 // is quiet, pairs records with answers or pads days, whether its room for
 // output is cramped, whether the first record is a header, whether the date
 // is a field (which one, or the column named "date" in the header, after
-// which delimiter, with CSV quotes or without), and the format of the date.
-// Each answer is checked against the named path run on the field's text
-// (dayOfText, or dayOfTextAs under the format) as a reference here splits
-// the stream, written another way: record by record into whole strings;
-// each message against one formed here with printf escapes; and the counts
-// of records and of rejected ones.
+// which delimiter, with CSV quotes or without), and the format of the date:
+// one, or where the first byte is 64 to 127 one of timestamps, read as
+// written or in UTC, or several tried in turn. Each answer is checked against the named path run on
+// the field's text (dayOfText, or dayOfTextAs under the format) as a reference here splits the
+// stream, written another way: record by record into whole strings; each message against one formed
+// here with printf escapes; and the counts of records and of rejected ones.
 
 #include <algorithm>
 #include <cstddef>
@@ -143,6 +143,23 @@ std::size_t firstDifferingLine(const std::string& a, const std::string& b) {
 constexpr const char* formats[] = {nullptr,  "%m/%d/%Y", "%Y-%m-%d",   "%d.%m.%Y",
                                    "%Y%m%d", "%d %b %Y", "[%m|%d|%Y]", "%B %d, %Y"};
 
+// The formats of timestamps, each read as written or in UTC, and formats
+// tried in turn.
+struct Timestamps {
+  const char* formats[3];
+  bool utc;
+};
+constexpr Timestamps timestamps[] = {
+    {{"iso"}, false},
+    {{"iso"}, true},
+    {{"%Y-%m-%dT%H:%M:%S%z"}, true},
+    {{"%FT%T.%f%z", "%F %T,%f"}, false},
+    {{"%d/%m/%Y", "iso", "%m/%d/%Y"}, false},
+    {{"[%d/%b/%Y:%H:%M:%S %z]"}, true},
+    {{"%a %b %e %T %Y", "%F %I:%M %p %z"}, true},
+    {{"%Y-%m-%d", "%d %B %Y", "%Y%m%d%H%M%S"}, false},
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -171,11 +188,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       settings.column = "date";
     }
   }
-  DateFormat format;
-  if (const char* const text = formats[fieldByte / 32]; text != nullptr) {
-    if (compileFormat(text, format).fault != FormatFault::none) fail("a format refused", 0);
-    settings.format = &format;
-    settings.shownFormat = text;
+  DateFormat tried[3];
+  std::string_view shown[3];
+  std::size_t formatCount = 0;
+  if (cutSeed / 64 == 1) {
+    const Timestamps& chosen = timestamps[fieldByte / 32];
+    for (const char* text : chosen.formats) {
+      if (text == nullptr) break;
+      DateFormat& format = tried[formatCount];
+      if (compileFormat(text, format).fault != FormatFault::none) fail("a format refused", 0);
+      format.inUtc = chosen.utc;
+      shown[formatCount++] = text;
+    }
+  } else if (const char* const text = formats[fieldByte / 32]; text != nullptr) {
+    if (compileFormat(text, tried[0]).fault != FormatFault::none) fail("a format refused", 0);
+    shown[formatCount++] = text;
+  }
+  if (formatCount != 0) {
+    settings.format = tried;
+    settings.shownFormat = shown[0];
+    settings.formatCount = formatCount;
+    settings.shownFormats = shown;
   }
   std::string_view stream(reinterpret_cast<const char*>(data) + 3, size - 3);
 
@@ -273,10 +306,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (text.size() > settings.maxLength) {
         why = {reason,
                static_cast<std::size_t>(putTooLongReason(reason, settings.maxLength) - reason)};
-      } else if (settings.format != nullptr) {
-        day = dayOfTextAs(text, format);
+      } else if (formatCount != 0) {
+        // The first format that gives a day; where none does, the reason
+        // of the one whose layout the text followed furthest, the first of
+        // those that followed it as far, one whose layout it keeps whole
+        // before one that it breaks at its end.
+        std::size_t named = 0;
+        std::size_t furthest = 0;
+        for (std::size_t i = 0; i < formatCount && day == 0; ++i) {
+          day = dayOfTextAs(text, tried[i]);
+          const FormatMatch match = matchFormat(text, tried[i]);
+          const std::size_t reach = match.reached * 2 + (match.miss == FormatMiss::none);
+          if (i == 0 || reach > furthest) {
+            furthest = reach;
+            named = i;
+          }
+        }
         why = {reason, static_cast<std::size_t>(
-                           putReasonAs(reason, text, format, settings.shownFormat, kind) - reason)};
+                           putReasonAs(reason, text, tried[named], shown[named], kind) - reason)};
       } else {
         day = dayOfText(text);
         why = {reason, static_cast<std::size_t>(putReason(reason, text, kind) - reason)};

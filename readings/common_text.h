@@ -113,7 +113,8 @@ constexpr CommonLayout commonLayoutOf(const DateFormat& format) {
       }
       continue;
     }
-    if (piece.part == FormatPart::monthAbbreviation || piece.part == FormatPart::monthName) {
+    if (piece.part != FormatPart::year && piece.part != FormatPart::month &&
+        piece.part != FormatPart::day) {
       return {};
     }
     const bool year = piece.part == FormatPart::year;

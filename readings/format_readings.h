@@ -21,6 +21,9 @@
 #include "common_text.h"
 #include "date_format.h"
 
+static_assert(shortestUnsignedYear == commonYearDigits,
+              "a year of no sign under a format is at least as long as the commonest year");
+
 // Whether the year of the `run` digits at `at` of a window (at least one,
 // up to its 31st byte) whose masks are `masks` is within the bounds and not
 // 0: it has 1 to longestYearDigits significant digits, from its first that
@@ -69,6 +72,7 @@ inline std::int32_t dayOfShortTextAs(const char* text, std::size_t length, const
     auto run = static_cast<std::size_t>(std::countr_one(digits >> at));
     switch (piece.part) {
       case FormatPart::literal: {
+        if (piece.blanks) return dayOfTextAs({text, length}, format);
         if (length - at < piece.literalSize) return 0;
         const char* const literal = format.literals.data() + piece.literalAt;
         for (std::size_t j = 0; j < piece.literalSize; ++j) {
@@ -90,15 +94,15 @@ inline std::int32_t dayOfShortTextAs(const char* text, std::size_t length, const
         negative = at < length && text[at] == '-';
         at += negative;
         run = static_cast<std::size_t>(std::countr_one(digits >> at));
-        if (piece.fixedWidth ? run < commonYearDigits : run == 0) return 0;
+        // Four digits, or under no fixed width four or more, or a "-" and any.
+        if (run < (negative && !piece.fixedWidth ? 1 : commonYearDigits)) return 0;
         if (piece.fixedWidth) run = commonYearDigits;
         yearInBounds = isYearRunInBounds(masks, at, run);
         residue = residueOfYearRun(text, at, run);
         at += run;
         break;
       }
-      case FormatPart::monthAbbreviation:
-      case FormatPart::monthName: return dayOfTextAs({text, length}, format);
+      default: return dayOfTextAs({text, length}, format);  // names, the time, %e
     }
   }
   if (at != length || !yearInBounds) return 0;
@@ -136,7 +140,9 @@ constexpr ThreeFields threeFieldsOf(const DateFormat& format) {
   for (std::size_t i = 0; i < 5; ++i) {
     const FormatPiece& piece = format.pieces[i];
     if (i % 2 == 1) {
-      if (piece.part != FormatPart::literal || piece.literalSize != 1) return fields;
+      if (piece.part != FormatPart::literal || piece.literalSize != 1 || piece.blanks) {
+        return fields;
+      }
       fields.separators[i / 2] = format.literalOf(piece)[0];
     } else {
       const bool digits = piece.part == FormatPart::year || piece.part == FormatPart::month ||
@@ -185,7 +191,8 @@ inline constexpr std::size_t longestThreeFieldsText = windowSize - 4;
     const auto run = static_cast<std::size_t>(std::countr_one(digits >> at));  // [0, 30]
     const std::size_t end = at + run;
     if (part == FormatPart::year) {
-      yearInBounds = isYearRunInBounds(masks, at, run);
+      // A year of no sign has four digits or more.
+      yearInBounds = isYearRunInBounds(masks, at, run) & (negative | (run >= commonYearDigits));
       residue = residueOfYearRun(text, at, run);
     } else {
       form &= run - 1 < monthAndDaySize;
@@ -254,23 +261,201 @@ inline constexpr std::size_t longestThreeFieldsText = windowSize - 4;
   return dayWithinMonth(inYear, day);
 }
 
+// The commonest date of an ISO 8601 text, yyyy-mm-dd, from the pieces of
+// the format that writes it.
+inline constexpr CommonLayout isoDateLayout = commonLayoutOf(formatOf("%Y-%m-%d"));
+static_assert(isoDateLayout.size == 10);
+
+// What follows the date of an ISO 8601 text, as the format iso reads it:
+// whether it is what may follow one, and by how many days the date in UTC
+// lies from the date as written (-1, 0 or 1; 0 where no zone is given).
+struct IsoTail {
+  bool valid = false;
+  std::int32_t utcShift = 0;
+};
+
+// Reads the `size` bytes at `tail`, after an ISO 8601 date, byte by byte:
+// nothing, or "T", "t" or " ", hh:mm, then optionally :ss (to 60) and a
+// fraction of 1 to 9 digits after "." or ",", then optionally Z, z, or a
+// sign and hh, hhmm or hh:mm: the same as matchFormat and timeFaultOf take
+// under iso. ("T14:30:00Z") -> valid, 0; ("T00:30+01:00") -> valid, -1;
+// ("T24:00") -> not valid
+inline IsoTail readIsoTail(const char* tail, std::size_t size) {
+  IsoTail read;
+  if (size == 0) {
+    read.valid = true;
+    return read;
+  }
+  const auto digit = [tail](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(tail[at]) - '0');
+  };
+  // Two digits at `at` and `at + 1`: their value, or 100 where either is none.
+  const auto two = [&digit](std::size_t at) {
+    const std::uint32_t tens = digit(at);
+    const std::uint32_t units = digit(at + 1);
+    return tens <= 9 && units <= 9 ? tens * 10 + units : 100;
+  };
+  const char first = tail[0];
+  if (size < 6 || (first != 'T' && first != 't' && first != ' ') || tail[3] != ':') return read;
+  const std::uint32_t hour = two(1);
+  const std::uint32_t minute = two(4);
+  if (hour > 23 || minute > 59) return read;
+  std::size_t at = 6;
+  if (at < size && tail[at] == ':') {
+    if (size < at + 3 || two(at + 1) > 60) return read;
+    at += 3;
+    if (at < size && (tail[at] == '.' || tail[at] == ',')) {
+      std::size_t digits = 0;
+      while (at + 1 + digits < size && digit(at + 1 + digits) <= 9) ++digits;
+      if (digits - 1 >= 9) return read;
+      at += 1 + digits;
+    }
+  }
+  if (at == size) {
+    read.valid = true;
+    return read;
+  }
+  const char sign = tail[at];
+  if (sign == 'Z' || sign == 'z') {
+    read.valid = at + 1 == size;
+    return read;
+  }
+  if ((sign != '+' && sign != '-') || size < at + 3) return read;
+  const std::uint32_t offsetHours = two(at + 1);
+  std::uint32_t offsetMinutes = 0;
+  at += 3;
+  if (at < size && tail[at] == ':') {
+    if (size < at + 3) return read;
+    offsetMinutes = two(at + 1);
+    at += 3;
+  } else if (size >= at + 2 && two(at) <= 99) {
+    offsetMinutes = two(at);
+    at += 2;
+  }
+  if (at != size || offsetHours > 23 || offsetMinutes > 59) return read;
+  const auto offset = static_cast<std::int32_t>(offsetHours * 60 + offsetMinutes);
+  const auto minutes =
+      static_cast<std::int32_t>(hour * 60 + minute) - (sign == '-' ? -offset : offset);
+  read.valid = true;
+  read.utcShift = minutes < 0 ? -1 : minutes >= 24 * 60 ? 1 : 0;
+  return read;
+}
+
+// The commonest time after an ISO 8601 date, "Thh:mm:ss", with hours to
+// 29, minutes and seconds to 59, and anything after it; an hour of 24 to 29
+// is told apart by its value.
+inline constexpr LineShape isoTimeShape = [] {
+  LineShape shape{};
+  constexpr char lowest[] = "T00:00:00";
+  constexpr char highest[] = "T29:59:59";
+  for (std::size_t i = 0; i < blockSize; ++i) {
+    const bool inTime = i + 1 < sizeof lowest;
+    shape.lowest[i] = inTime ? static_cast<unsigned char>(lowest[i]) : 0;
+    shape.highest[i] = inTime ? static_cast<unsigned char>(highest[i]) : 255;
+  }
+  return shape;
+}();
+inline constexpr std::size_t isoTimeShapeSize = 9;
+
+// The same with a fraction of three digits after ".": "Thh:mm:ss.fff".
+inline constexpr LineShape isoMillisecondsShape = [] {
+  LineShape shape{};
+  constexpr char lowest[] = "T00:00:00.000";
+  constexpr char highest[] = "T29:59:59.999";
+  for (std::size_t i = 0; i < blockSize; ++i) {
+    const bool inTime = i + 1 < sizeof lowest;
+    shape.lowest[i] = inTime ? static_cast<unsigned char>(lowest[i]) : 0;
+    shape.highest[i] = inTime ? static_cast<unsigned char>(highest[i]) : 255;
+  }
+  return shape;
+}();
+inline constexpr std::size_t isoMillisecondsShapeSize = 13;
+
+// The time after an ISO 8601 date at `tail`, of `size` bytes, where the
+// block from `tail` on is readable: the commonest ones, "Thh:mm:ss" alone
+// or with Z, and "Thh:mm:ss.fff" with Z or +hh:mm, off the shape of their
+// bytes, any other by readIsoTail.
+// ("T14:30:00Z") -> valid, 0
+[[gnu::always_inline]] inline IsoTail readIsoTailInBlock(const char* tail, std::size_t size) {
+  if (size - isoTimeShapeSize <= 1 && hasShape(tail, isoTimeShape) &&
+      (tail[1] - '0') * 10 + (tail[2] - '0') <= 23 &&
+      (size == isoTimeShapeSize || (tail[isoTimeShapeSize] | 0x20) == 'z')) {
+    return {true, 0};
+  }
+  // "Thh:mm:ss.fff", then Z or an offset +hh:mm or -hh:mm.
+  const auto digit = [tail](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(tail[at]) - '0');
+  };
+  constexpr std::size_t zoneAt = isoMillisecondsShapeSize;
+  if ((size == zoneAt + 1 || size == zoneAt + 6) && hasShape(tail, isoMillisecondsShape)) {
+    const std::uint32_t hour = digit(1) * 10 + digit(2);
+    if (size == zoneAt + 1) {
+      if (hour <= 23 && (tail[zoneAt] | 0x20) == 'z') return {true, 0};
+    } else if ((tail[zoneAt] == '+' || tail[zoneAt] == '-') && tail[zoneAt + 3] == ':' &&
+               digit(zoneAt + 1) <= 2 && digit(zoneAt + 2) <= 9 && digit(zoneAt + 4) <= 5 &&
+               digit(zoneAt + 5) <= 9) {
+      const std::uint32_t offsetHours = digit(zoneAt + 1) * 10 + digit(zoneAt + 2);
+      if (hour <= 23 && offsetHours <= 23) {
+        const auto offset = static_cast<std::int32_t>(offsetHours * 60 + digit(zoneAt + 4) * 10 +
+                                                      digit(zoneAt + 5));
+        const auto minutes = static_cast<std::int32_t>(hour * 60 + digit(4) * 10 + digit(5)) -
+                             (tail[zoneAt] == '-' ? -offset : offset);
+        return {true, minutes < 0 ? -1 : minutes >= 24 * 60 ? 1 : 0};
+      }
+    }
+  }
+  return readIsoTail(tail, size);
+}
+
+// The day of the year of a text under the format iso whose first bytes are
+// the commonest text of yyyy-mm-dd (`date`), where a window from `text` on
+// is readable: its date read off those bytes, the rest read by
+// readIsoTailInBlock; a date that moves in UTC across its year's end, which
+// needs its year, is read by dayOfTextAs. ("2023-03-07T14:30:00Z") -> 66
+[[gnu::always_inline]] inline std::int32_t dayOfIsoTimestamp(const char* text, std::size_t length,
+                                                             const CommonLayout& date,
+                                                             const DateFormat& format) {
+  const std::int32_t day = dayOfCommonText(text, date);
+  const IsoTail tail = length <= longestFastTextAs
+                           ? readIsoTailInBlock(text + date.size, length - date.size)
+                           : readIsoTail(text + date.size, length - date.size);
+  if (!tail.valid || day == 0) return 0;
+  if (!format.inUtc || tail.utcShift == 0) return day;
+  // In UTC the date moves a day within its year, which the year's last two
+  // digits tell the length of; across the year's end it is read whole.
+  const auto code = [text, &date](std::size_t at) {
+    return std::uint32_t{static_cast<unsigned char>(text[date.yearAt + at])};
+  };
+  const std::int32_t residue =
+      residueOfLastDigits(code(commonYearDigits - 2), code(commonYearDigits - 1));
+  const std::int32_t yearDays = commonDaysBeforeMonth[12] + (isALeapYear(residue, false) ? 1 : 0);
+  const std::int32_t moved = day + tail.utcShift;
+  if (moved >= 1 && moved <= yearDays) return moved;
+  return dayOfTextAs({text, length}, format);
+}
+
 // What the readings know of a format, made once: the format, its commonest
 // text (size 0 where it has none), and its three fields, where it has them.
 struct FormatReading {
   const DateFormat* format = nullptr;
   CommonLayout common;
   ThreeFields fields;
+  bool isoTime = false;  // the format iso: a date yyyy-mm-dd and what may follow it
 };
 
 // What a format is made into. ("%Y-%m-%d") -> "yyyy-mm-dd", year, month and
 // day at '-' and '-'
 constexpr FormatReading formatReadingOf(const DateFormat* format) {
-  return {format, commonLayoutOf(*format), threeFieldsOf(*format)};
+  const bool isoTime =
+      format->pieceCount != 0 && format->pieces[format->pieceCount - 1].part == FormatPart::isoTime;
+  return {format, commonLayoutOf(*format), threeFieldsOf(*format), isoTime};
 }
 
-// Whether two formats are the same: the same pieces and literal bytes.
+// Whether two formats are the same: the same pieces and literal bytes, and
+// where they read a time, read in UTC or not alike.
 constexpr bool sameFormat(const DateFormat& a, const DateFormat& b) {
-  if (a.pieceCount != b.pieceCount) return false;
+  if (a.pieceCount != b.pieceCount || a.hasTime != b.hasTime) return false;
+  if (a.hasTime && a.inUtc != b.inUtc) return false;
   for (std::size_t i = 0; i < a.pieceCount; ++i) {
     const FormatPiece& x = a.pieces[i];
     const FormatPiece& y = b.pieces[i];
@@ -290,6 +475,15 @@ inline constexpr DateFormat dottedFormat = formatOf("%d.%m.%Y");
 inline constexpr FormatReading usReading = formatReadingOf(&usFormat);
 inline constexpr FormatReading isoReading = formatReadingOf(&isoFormat);
 inline constexpr FormatReading dottedReading = formatReadingOf(&dottedFormat);
+inline constexpr DateFormat isoTimestampFormat = formatOf(isoFormatName);
+inline constexpr FormatReading isoTimestampReading = formatReadingOf(&isoTimestampFormat);
+inline constexpr DateFormat isoTimestampUtcFormat = [] {
+  DateFormat format = formatOf(isoFormatName);
+  format.inUtc = true;
+  return format;
+}();
+inline constexpr FormatReading isoTimestampUtcReading = formatReadingOf(&isoTimestampUtcFormat);
+static_assert(isoTimestampReading.isoTime && isoTimestampReading.common.size == 0);
 static_assert(isoReading.common.size == 10 && isoReading.common.monthAt == 5 &&
               dottedReading.common.dayAt == 0 && usReading.fields.valid &&
               usReading.common.monthAt == monthAt && usReading.common.dayAt == dayAt);
@@ -323,6 +517,13 @@ struct FormatJudge {
                                             MasksOf masksOf) const {
     const FormatReading& format = reading();
     const CommonLayout& shape = format.common;
+    if (format.isoTime) {
+      // Timestamps whose date is the commonest one, off its bytes.
+      if (length >= isoDateLayout.size && hasShape(text, isoDateLayout.textShape)) {
+        return dayOfIsoTimestamp(text, length, isoDateLayout, *format.format);
+      }
+      return dayOfTextAs({text, length}, *format.format);
+    }
     if (commonFirst && shape.size != 0 && length == shape.size && hasShape(text, shape.textShape)) {
       return dayOfCommonText(text, shape);
     }
@@ -342,5 +543,56 @@ struct FormatJudge {
       }
     }
     return dayOfTextAs({text, length}, *format.format);
+  }
+};
+
+// Whether the text of `length` bytes at the start of a window whose masks
+// are `masks` may be of the three fields `fields`: the first byte after the
+// digits of its first field is the first separator, as dayOfThreeFields
+// takes no other. ("3/7/2023", Y-m-d at '-') -> false
+inline bool mayBeThreeFields(const char* text, std::size_t length, const WindowMasks& masks,
+                             const ThreeFields& fields) {
+  const std::size_t from = fields.order[0] == FormatPart::year && text[0] == '-' ? 1 : 0;
+  const auto end = from + static_cast<std::size_t>(std::countr_one(masks.digit >> from));
+  return end < length && text[end] == fields.separators[0];
+}
+
+// Under formats tried in turn (ordivex-batch's -i given more than once): a
+// text is read under the first that gives it a day, each as a FormatJudge
+// of a given format reads it, its masks found once. The commonest text is
+// the first format's, but a text of its shape that the first gives no day
+// may be another's: a reading that answers such texts off their bytes
+// takes only those the first gives a day.
+struct AlternativesJudge {
+  const FormatReading* readings;  // `count` of them, at least one
+  std::size_t count;
+  // What the readings know of them together: no three fields.
+  const FormatReading& reading() const {
+    static constexpr FormatReading together{};
+    return together;
+  }
+  const CommonLayout& common() const { return readings[0].common; }
+  template <bool commonFirst, typename MasksOf>
+  std::int32_t dayOf(const char* text, std::size_t length, MasksOf masksOf) const {
+    WindowMasks masks{};
+    bool masksFound = false;
+    const auto foundMasks = [&] {
+      if (!masksFound) {
+        masks = masksOf();
+        masksFound = true;
+      }
+      return masks;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+      const ThreeFields& fields = readings[i].fields;
+      if (fields.valid && length <= longestThreeFieldsText &&
+          !mayBeThreeFields(text, length, foundMasks(), fields)) {
+        continue;
+      }
+      const std::int32_t day = FormatJudge<GivenFormat>{&readings[i]}.template dayOf<commonFirst>(
+          text, length, foundMasks);
+      if (day != 0) return day;
+    }
+    return 0;
   }
 };

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 
 #include "calendar.h"
 #include "date_validation.h"
+#include "day_of_year.h"
 #include "escape.h"
 #include "output.h"
 
@@ -84,36 +86,90 @@ char* putTextReason(char* out, std::string_view text, TextKind kind) {
 std::string_view nameOf(FormatPart part) {
   switch (part) {
     case FormatPart::year: return "the year";
-    case FormatPart::day: return "the day";
+    case FormatPart::day:
+    case FormatPart::paddedDay: return "the day";
     case FormatPart::literal: return "";
-    default: return "the month";
+    case FormatPart::month:
+    case FormatPart::monthAbbreviation:
+    case FormatPart::monthName: return "the month";
+    case FormatPart::hour:
+    case FormatPart::hour12: return "the hour";
+    case FormatPart::minute: return "the minute";
+    case FormatPart::second: return "the second";
+    case FormatPart::fraction: return "the fraction of a second";
+    case FormatPart::zone: return "the zone";
+    case FormatPart::halfOfDay: return "AM or PM";
+    case FormatPart::weekday: return "the weekday";
+    case FormatPart::isoTime: return "the time";
+  }
+  return "";
+}
+
+// The digits a part of a format takes, in a reason.
+std::string_view digitsOf(FormatPart part, bool fixedWidth) {
+  switch (part) {
+    case FormatPart::year: return fixedWidth ? "four digits" : "digits after an optional minus";
+    case FormatPart::fraction: return "1 to 9 digits";
+    case FormatPart::paddedDay:
+      return fixedWidth ? "two digits, or a space and one"
+                        : "one or two digits, or a space and one";
+    default: return fixedWidth ? "two digits" : "one or two digits";
   }
 }
 
 // Why a text breaks the piece of a format that `match` names.
 char* putMissReason(char* out, const FormatMatch& match, const DateFormat& format) {
   const FormatPiece& piece = format.pieces[match.piece];
+  // The parts of the time that "iso" reads are each of fixed width.
+  const bool fixedWidth = piece.fixedWidth || piece.part == FormatPart::isoTime;
   switch (match.miss) {
     case FormatMiss::digits:
-      out = put(put(out, nameOf(piece.part)), " is not ");
-      if (piece.part == FormatPart::year) {
-        return put(out, piece.fixedWidth ? "four digits" : "digits after an optional minus");
-      }
-      return put(out, piece.fixedWidth ? "two digits" : "one or two digits");
+      return put(put(put(out, nameOf(match.part)), " is not "), digitsOf(match.part, fixedWidth));
+    case FormatMiss::shortYear: {
+      constexpr std::string_view counts[] = {"one digit", "two digits", "three digits"};
+      static_assert(std::size(counts) == shortestUnsignedYear - 1);
+      out = put(put(out, "a year of "), counts[match.yearText.size() - 1]);
+      return put(out, ", whose century is unsaid: %Y takes four or more");
+    }
     case FormatMiss::name:
-      return put(out, piece.part == FormatPart::monthName
-                          ? "the month is not an English month's name"
-                          : "the month is not an English month's first three letters");
+      switch (match.part) {
+        case FormatPart::weekday: return put(out, "the weekday is not an English weekday's name");
+        case FormatPart::halfOfDay: return put(out, "no AM or PM");
+        default: return put(out, "the month is not an English month's name");
+      }
+    case FormatMiss::zone: return put(out, "the zone is not Z, +hh, +hhmm or +hh:mm (or -)");
     case FormatMiss::literal:
-      out = putShownFormat(put(out, "no \""), format.literalOf(piece));
-      if (match.piece == 0) return put(out, "\" at the start");
-      return put(put(out, "\" after "), nameOf(format.pieces[match.piece - 1].part));
+      out = putShownFormat(put(out, "no \""), match.literal);
+      if (match.before == FormatPart::literal) return put(out, "\" at the start");
+      return put(put(out, "\" after "), nameOf(match.before));
     case FormatMiss::rest:
     case FormatMiss::none: break;
   }
   out = put(out, "the text goes on after ");
-  if (piece.part != FormatPart::literal) return put(out, nameOf(piece.part));
-  return put(putShownFormat(put(out, "\""), format.literalOf(piece)), "\"");
+  if (match.part != FormatPart::literal) return put(out, nameOf(match.part));
+  return put(putShownFormat(put(out, "\""), match.literal), "\"");
+}
+
+// Why the time of day that `match` holds is none (`fault`).
+char* putTimeReason(char* out, const FormatMatch& match, TimeFault fault) {
+  switch (fault) {
+    case TimeFault::hour:
+      return put(putNumber(put(out, "the hour is "), match.hour), ": at most 23");
+    case TimeFault::hour12:
+      return put(putNumber(put(out, "the hour is "), match.hour),
+                 ": a 12-hour clock runs from 1 to 12");
+    case TimeFault::minute:
+      return put(putNumber(put(out, "the minute is "), match.minute), ": at most 59");
+    case TimeFault::second:
+      return put(putNumber(put(out, "the second is "), match.second), ": at most 60");
+    case TimeFault::offsetHour:
+      return put(putNumber(put(out, "the offset's hour is "), match.offsetHours), ": at most 23");
+    case TimeFault::offsetMinute:
+      return put(putNumber(put(out, "the offset's minute is "), match.offsetMinutes),
+                 ": at most 59");
+    case TimeFault::none: break;
+  }
+  return out;
 }
 
 }  // namespace
@@ -145,15 +201,33 @@ char* putReasonAs(char* out, std::string_view text, const DateFormat& format,
     return putMissReason(out, match, format);
   }
   // The layout holds: the year is digits after an optional minus, the month
-  // digits or a name, the day digits; their values are judged in order.
+  // digits or a name, the day digits; their values are judged in order,
+  // then the time of day, then the date in UTC.
   if (!isAYear(match.yearText)) return putYearReason(out, match.yearText);
   std::int32_t month = match.namedMonth;
   if (month == 0) {
     if (!isAMonth(match.monthText)) return put(put(out, "there is no month "), match.monthText);
     month = fieldValue(match.monthText);
   }
-  return putDayReason(out, match.dayText, fieldValue(match.yearText), month,
-                      match.yearText[0] == '-');
+  const std::int32_t year = fieldValue(match.yearText);
+  const bool yearIsNegative = match.yearText[0] == '-';
+  if (!isADayNum(match.dayText, year, month, yearIsNegative)) {
+    return putDayReason(out, match.dayText, year, month, yearIsNegative);
+  }
+  if (const TimeFault fault = timeFaultOf(match); fault != TimeFault::none) {
+    return putTimeReason(out, match, fault);
+  }
+  // The date and its time hold: in UTC it lies beyond the calendar.
+  const std::int32_t day = fieldValue(match.dayText);
+  UtcFault fault = UtcFault::none;
+  dayInUtc(year, yearIsNegative,
+           yearIsNegative ? negativeDaysThisYear(day, month, year)
+                          : positiveDaysThisYear(day, month, year),
+           match, fault);
+  if (fault == UtcFault::beforeFirstYear) {
+    return putNumber(put(out, "in UTC the date lies before the year "), minYear);
+  }
+  return putNumber(put(out, "in UTC the date lies after the year "), maxYear);
 }
 
 char* putFormatFault(char* out, std::string_view format, FormatCheck check) {
@@ -169,11 +243,16 @@ char* putFormatFault(char* out, std::string_view format, FormatCheck check) {
     case FormatFault::lonePercent: return put(out, "a lone % at its end");
     case FormatFault::twoDigitYear:
       return put(out, "%y is a year of two digits, whose century is unsaid; use %Y");
+    case FormatFault::zoneName:
+      return put(out, "%Z names a zone, and many zones share a name; use %z, an offset");
     case FormatFault::unknownDirective:
-      return put(put(out, shown), " is not one of %Y %m %b %B %d %%");
+      return put(put(out, shown),
+                 " is not one of %Y %m %b %B %d %e %H %I %M %S %f %z %p %a %A %T %F %%");
+    case FormatFault::halfOfDayAlone:
+      return put(out, "%I and %p go together: a 12-hour clock's hour and its half of the day");
     case FormatFault::noYear: return put(out, "no %Y");
     case FormatFault::noMonth: return put(out, "no %m, %b or %B");
-    case FormatFault::noDay: return put(out, "no %d");
+    case FormatFault::noDay: return put(out, "no %d or %e");
     case FormatFault::lineBreak:
       return put(out, "a line feed or carriage return: a date lies within one line");
     case FormatFault::digitAfterField:
@@ -181,10 +260,11 @@ char* putFormatFault(char* out, std::string_view format, FormatCheck check) {
                  " would be read as part of it: no date matches");
     case FormatFault::twice: break;
   }
-  const std::string_view what = at.ends_with('Y')   ? " names the year a second time"
-                                : at.ends_with('d') ? " names the day a second time"
-                                                    : " names the month a second time";
-  return put(put(out, shown), what);
+  const char letter = at.size() == 2 ? at[1] : 'Y';
+  const FormatPart part = letter == 'T'   ? FormatPart::hour
+                          : letter == 'F' ? FormatPart::year
+                                          : partOf(letter);
+  return put(put(put(put(out, shown), " names "), nameOf(part)), " a second time");
 }
 
 char* putTooLongReason(char* out, std::size_t maxLength) {

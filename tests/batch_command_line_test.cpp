@@ -815,6 +815,51 @@ TEST(BatchCommandLine, AddsTheDayOfANamedColumnOfASpreadsheetExport) {
   }
 }
 
+// Timestamps of a log and a database export: the date of each, as written
+// or in UTC, whichever order -i and --utc come in; formats tried in turn;
+// a bad FORMAT among several named; no more than 16 of them.
+TEST(BatchCommandLine, ReadsTheDatesOfTimestamps) {
+  const std::string log =
+      "2023-03-07T14:30:00Z GET /\n"
+      "2023-01-01T00:30:00+01:00 GET /a\n"
+      "2023-12-31T23:30:00.25-01:00 GET /b\n"
+      "2023-03-07 02:36:15,356 POST /c\n"
+      "7/3/2023 GET /d\n";
+  const Outcome asWritten = runBatch({"-d", " ", "-f", "1", "-i", "iso", "-q"}, log);
+  EXPECT_EQ(asWritten.out, "66\n1\n365\n66\n\n");  // the fourth's time is a field on
+  EXPECT_EQ(asWritten.status, 1);
+  for (const auto& args :
+       {std::vector<std::string>{"--utc", "-d", " ", "-f1", "-i", "iso", "-q"},
+        std::vector<std::string>{"-d", " ", "-f1", "-i", "iso", "-q", "--utc"}}) {
+    const Outcome utc = runBatch(args, log);
+    EXPECT_EQ(utc.out, "66\n365\n1\n66\n\n") << args[0];
+  }
+  const Outcome tried =
+      runBatch({"-p", "-i", "iso", "-i", "%Y-%m-%d %H:%M:%S,%f", "-i", "%d/%m/%Y %a"},
+               "2023-03-07 02:36:15,356\n2023-03-07\n7/3/2023 Tue\n7/3/23 Tue\n");
+  EXPECT_EQ(tried.out,
+            "2023-03-07 02:36:15,356\t66\n2023-03-07\t66\n7/3/2023 Tue\t66\n7/3/23 Tue\t\n");
+  EXPECT_EQ(tried.err,
+            "ordivex-batch: standard input:4: not a date: \"7/3/23 Tue\" (not of the form %d/%m/%Y "
+            "%a: a year of two digits, whose century is unsaid: %Y takes four or more)\n");
+  EXPECT_EQ(tried.status, 1);
+  const Outcome bad = runBatch({"-i", "iso", "-i", "%Y-%m-%d %Z"}, "2023-03-07\n");
+  EXPECT_EQ(bad.err,
+            "ordivex-batch: invalid format '%Y-%m-%d %Z': %Z names a zone, and many zones share a "
+            "name; use %z, an offset\nTry 'ordivex-batch --help' for more information.\n");
+  EXPECT_EQ(bad.status, 2);
+  std::vector<std::string> many;
+  for (int i = 0; i < 16; ++i) many.insert(many.end(), {"-i", "iso"});
+  EXPECT_EQ(runBatch(many, "2023-03-07\n").out, "66\n");
+  many.insert(many.end(), {"-i", "%F"});
+  const Outcome tooMany = runBatch(many, "2023-03-07\n");
+  EXPECT_EQ(
+      tooMany.err,
+      "ordivex-batch: invalid format '%F': at most 16 formats\nTry 'ordivex-batch --help' for "
+      "more information.\n");
+  EXPECT_EQ(tooMany.status, 2);
+}
+
 // Each input's header gives the column's place; an input whose header has
 // no such column is named, none of its records answered, status 2, and the
 // inputs after it are read.

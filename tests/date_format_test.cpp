@@ -29,8 +29,7 @@ TEST(CompileFormat, TakesTheDirectivesOfADateEachOnce) {
       {"%d %B %Y, %%", FormatFault::none, 0},
       {"%b %d %Y", FormatFault::none, 0},
       {"%d/%m/%y", FormatFault::twoDigitYear, 6},
-      {"%e/%m/%Y", FormatFault::unknownDirective, 0},
-      {"%Y-%m-%d %H", FormatFault::unknownDirective, 9},
+      {"%Y-%m-%d %q", FormatFault::unknownDirective, 9},
       {"%Y-%j", FormatFault::unknownDirective, 3},
       {"%Y-%m-%d%", FormatFault::lonePercent, 8},
       {"%m/%d", FormatFault::noYear, 5},
@@ -51,6 +50,27 @@ TEST(CompileFormat, TakesTheDirectivesOfADateEachOnce) {
       {"%d.%m.%Y%%0", FormatFault::none, 0},
       {"%Y%m%d" + std::string(250, 'x'), FormatFault::none, 0},
       {"%Y%m%d" + std::string(251, 'x'), FormatFault::tooLong, 256},
+      // The time of day and the zone.
+      {"%Y-%m-%dT%H:%M:%S%z", FormatFault::none, 0},
+      {"%FT%T.%f%z", FormatFault::none, 0},
+      {"iso", FormatFault::none, 0},
+      {"%a, %e %b %Y %I:%M %p", FormatFault::none, 0},
+      {"%Y-%m-%dT%H:%M:%S%Z", FormatFault::zoneName, 17},
+      {"%F %H:%M %H", FormatFault::twice, 9},
+      {"%F %T %M", FormatFault::twice, 6},
+      {"%F %a %A", FormatFault::twice, 6},
+      {"%F %d", FormatFault::twice, 3},
+      {"%F %e", FormatFault::twice, 3},
+      {"%F %I:%M", FormatFault::halfOfDayAlone, 8},
+      {"%F %H:%M %p", FormatFault::halfOfDayAlone, 11},
+      {"%T", FormatFault::noYear, 2},
+      {"%Y %m %H", FormatFault::noDay, 8},
+      {"%F %f1", FormatFault::digitAfterField, 3},  // %f reads every digit there is
+      {"%F%z%H", FormatFault::digitAfterField, 4},
+      {"%F %z0", FormatFault::digitAfterField, 3},
+      {"%F%H%M", FormatFault::none, 0},  // touching: two digits each
+      {"%Y-%m-%d %k", FormatFault::unknownDirective, 9},
+      {"ISO", FormatFault::noYear, 3},  // the name is "iso" alone
   };
   for (const auto& c : cases) {
     DateFormat format;
@@ -65,6 +85,14 @@ TEST(CompileFormat, TakesTheDirectivesOfADateEachOnce) {
   ASSERT_EQ(percent.pieceCount, 5u);
   EXPECT_EQ(percent.literalOf(percent.pieces[1]), "%.");
   EXPECT_FALSE(percent.pieces[0].fixedWidth);
+  // Ten directives and a literal before, between and after them.
+  const DateFormat most = compiledFormat("<%a %Y-%m-%d %I:%M:%S.%f %p %z>");
+  EXPECT_EQ(most.pieceCount, mostFormatPieces);
+  EXPECT_EQ(dayOfTextAs("<Tue 2023-03-07 02:30:00.5 pm +01:00>", most), 66);
+  // Spaces in a row are one literal space, which takes spaces and tabs.
+  const DateFormat spaces = compiledFormat("%b  %d %Y");
+  EXPECT_EQ(spaces.literalOf(spaces.pieces[1]), " ");
+  EXPECT_TRUE(spaces.pieces[1].blanks);
   const DateFormat touching = compiledFormat("%Y%m%d");
   for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(touching.pieces[i].fixedWidth) << i;
 }
@@ -99,6 +127,10 @@ TEST(DayOfTextAs, ReadsTheFieldsWhereTheFormatPutsThem) {
       {"%Y-%m-%d", "0000-01-01", 0},  // no year 0
       {"%Y-%m-%d", "-0-01-01", 0},
       {"%Y-%m-%d", "2023-03-07T12:00", 0},
+      {"%Y-%m-%d", "23-03-07", 0},  // a year of no sign takes four digits or more
+      {"%Y-%m-%d", "023-03-07", 0},
+      {"%Y-%m-%d", "0023-03-07", 66},
+      {"%Y-%m-%d", "-23-03-07", 66},
       {"%d.%m.%Y", "07.03.2023", 66},
       {"%d.%m.%Y", "7.3.2023", 66},
       {"%d.%m.%Y", "07/03/2023", 0},
@@ -111,20 +143,22 @@ TEST(DayOfTextAs, ReadsTheFieldsWhereTheFormatPutsThem) {
       {"%b %d, %Y", "Mar 7, 2023", 66},
       {"%b %d, %Y", "mar 07, 2023", 66},
       {"%b %d, %Y", "MAR 7, 2023", 66},
-      {"%b %d, %Y", "March 7, 2023", 0},
+      {"%b %d, %Y", "March 7, 2023", 66},  // %b and %B each take either form
       {"%b %d, %Y", "Sep 31, 2023", 0},
       {"%d %B %Y", "7 March 2023", 66},
       {"%d %B %Y", "7 MARCH 2023", 66},
       {"%d %B %Y", "29 february 2000", 60},
-      {"%d %B %Y", "7 Mar 2023", 0},
+      {"%d %B %Y", "7 Mar 2023", 66},
+      {"%d %B %Y", "7 Marc 2023", 0},
+      {"%d %B %Y", "7 Sept 2023", 0},
       {"%d %B %Y", "7 Marchx 2023", 0},
       {"%d %B %Y", "7 Marc 2023", 0},
       {"%d %Ba %Y", "7 Marcha 2023", 66},  // the name, then the literal
       {"%Bz%d %Y", "Marchz07 2023", 66},
       {"%Bz%d %Y", "MARCHZ7 2023", 0},  // a literal's case counts
       {"%BT%d %Y", "mayT7 2023", 127},
-      {"%b%d %Y", "Mar7 2023", 0},  // %b touches %d: two digits
-      {"%bch %d %Y", "March 7 2023", 66},
+      {"%b%d %Y", "Mar7 2023", 0},        // %b touches %d: two digits
+      {"%bch %d %Y", "March 7 2023", 0},  // the whole name is read: no backtracking
       {"%d%B%Y", "07March2023", 66},
       {"%d%B%Y", "7March2023", 0},  // %d touches %B: two digits
       {"[%Y/%m/%d] 100%%", "[2023/3/7] 100%", 66},
@@ -136,15 +170,148 @@ TEST(DayOfTextAs, ReadsTheFieldsWhereTheFormatPutsThem) {
   }
 }
 
+// Timestamps as logs and databases write them: the date of each, its time
+// of day and zone read and checked.
+TEST(DayOfTextAs, ReadsTheTimeOfDayAndTheZone) {
+  const struct {
+    std::string format;
+    std::string text;
+    std::int32_t day;
+  } cases[] = {
+      {"%Y-%m-%dT%H:%M:%S%z", "2023-03-07T14:30:00Z", 66},
+      {"%Y-%m-%dT%H:%M:%S.%f%z", "2023-03-04T08:29:47.780+00:00", 63},
+      {"%Y-%m-%d %H:%M:%S,%f", "2023-03-07 02:36:15,356", 66},
+      {"%F %T.%f%z", "2024-01-02 09:00:00.25+01", 2},
+      {"[%d/%b/%Y:%H:%M:%S %z", "[04/Mar/2023:05:33:26 +0530", 63},
+      {"%FT%T", "2023-03-07T23:59:59", 66},
+      {"%FT%T", "2023-03-07T0:0:0", 66},     // one digit each
+      {"%FT%T", "2023-03-07T23:59:60", 66},  // a leap second
+      {"%FT%T", "2023-03-07T24:00:00", 0},
+      {"%FT%T", "2023-03-07T23:60:00", 0},
+      {"%FT%T", "2023-03-07T23:59:61", 0},
+      {"%FT%T", "2023-03-07T007:00:00", 0},
+      {"%FT%T", "2023-03-07T14:30", 0},
+      {"%FT%T", "2023-02-29T14:30:00", 0},     // the date is judged as ever
+      {"%Y%m%d%H%M%S", "20230307143000", 66},  // touching: two digits each
+      {"%Y%m%d%H%M%S", "2023030714300", 0},
+      {"%FT%T.%f", "2023-03-07T14:30:00.123456789", 66},
+      {"%FT%T.%f", "2023-03-07T14:30:00.1234567890", 0},
+      {"%FT%T.%f", "2023-03-07T14:30:00.", 0},
+      {"%FT%T%z", "2023-03-07T14:30:00z", 66},
+      {"%FT%T%z", "2023-03-07T14:30:00-08", 66},
+      {"%FT%T%z", "2023-03-07T14:30:00-0800", 66},
+      {"%FT%T%z", "2023-03-07T14:30:00+23:59", 66},
+      {"%FT%T%z", "2023-03-07T14:30:00+8", 0},
+      {"%FT%T%z", "2023-03-07T14:30:00+08:0", 0},
+      {"%FT%T%z", "2023-03-07T14:30:00+080", 0},
+      {"%FT%T%z", "2023-03-07T14:30:00+2400", 0},
+      {"%FT%T%z", "2023-03-07T14:30:00+0060", 0},
+      {"%FT%T%z", "2023-03-07T14:30:00UTC", 0},
+      {"%F %I:%M %p", "2023-03-07 12:30 am", 66},
+      {"%F %I:%M %p", "2023-03-07 1:30 PM", 66},
+      {"%F %I:%M %p", "2023-03-07 13:30 PM", 0},
+      {"%F %I:%M %p", "2023-03-07 0:30 AM", 0},
+      {"%F %I:%M %p", "2023-03-07 1:30 XM", 0},
+      // The weekday is read, not checked against the date.
+      {"%a, %d %b %Y %T %z", "Tue, 07 Mar 2023 14:30:00 +0000", 66},
+      {"%a, %d %b %Y %T %z", "Mon, 07 Mar 2023 14:30:00 +0000", 66},
+      {"%A, %d %b %Y %T %z", "TUESDAY, 07 Mar 2023 14:30:00 +0000", 66},
+      {"%a, %d %b %Y %T %z", "Tux, 07 Mar 2023 14:30:00 +0000", 0},
+      // A space takes one or more spaces or tabs; %e a space before one digit.
+      {"%b %e %Y %T", "Mar  7 2023 14:30:00", 66},
+      {"%b %e %Y %T", "Mar\t7  2023   14:30:00", 66},
+      {"%b %e %Y %T", "Mar 17 2023 14:30:00", 76},
+      {"%b %e %Y %T", "Mar7 2023 14:30:00", 0},
+      {"%e.%m.%Y", " 7.03.2023", 66},
+      {"%e.%m.%Y", "07.03.2023", 66},
+      {"%e.%m.%Y", "  7.03.2023", 0},
+      {"%e%m%Y", " 7032023", 66},
+      // ISO 8601 and RFC 3339.
+      {"iso", "2023-03-07", 66},
+      {"iso", "2023-03-07T14:30", 66},
+      {"iso", "2023-03-07t14:30:00z", 66},
+      {"iso", "2023-03-07 14:30:00,5+05:30", 66},
+      {"iso", "2023-03-07T14:30:00.123456789-0800", 66},
+      {"iso", "2023-03-07T14:30:60+01", 66},
+      {"iso", "2023-03-07T14:30:00.1234567890Z", 0},
+      {"iso", "2023-03-07T14:30:00.Z", 0},
+      {"iso", "2023-03-07T14", 0},
+      {"iso", "2023-03-07T14:3", 0},
+      {"iso", "2023-03-07T14:30:00+01:00:00", 0},
+      {"iso", "2023-03-07Z", 0},
+      {"iso", "2023-03-07T", 0},
+      {"iso", "2023-03-07T25:00", 0},
+      {"iso", "2023-3-7", 0},
+      {"iso", "20230307", 0},
+      {"iso", "0000-01-01", 0},
+      {"iso", "-0044-03-15", 0},
+      {"iso", "12023-03-07", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dayOfTextAs(c.text, compiledFormat(c.format)), c.day)
+        << "\"" << c.text << "\" under " << c.format;
+  }
+}
+
+// In UTC a date moves a day back or on where its time less its offset
+// leaves the day: across a month's end, a year's, the start of the count
+// (no year 0), and out of the calendar's bounds, which is no date.
+TEST(DayOfTextAs, InUtcTakesTheTimeLessItsOffset) {
+  const struct {
+    std::string format;
+    std::string text;
+    std::int32_t day;
+    std::int32_t asWritten;
+  } cases[] = {
+      {"iso", "2023-03-07T14:30:00Z", 66, 66},
+      {"iso", "2023-03-07T14:30:00", 66, 66},  // no offset: in UTC
+      {"iso", "2023-03-07", 66, 66},
+      {"iso", "2023-03-07T00:00:00+00:01", 65, 66},
+      {"iso", "2023-03-07T00:01:00+00:01", 66, 66},
+      {"iso", "2023-03-07T23:59:59-00:01", 67, 66},
+      {"iso", "2023-03-07T23:58:59-00:01", 66, 66},
+      {"iso", "2023-03-01T00:30:00+01:00", 59, 60},  // February's end
+      {"iso", "2024-03-01T00:30:00+01:00", 60, 61},  // February 29
+      {"iso", "2023-01-01T00:30:00+01:00", 365, 1},  // of 2022
+      {"iso", "2025-01-01T00:30:00+01:00", 366, 1},  // of 2024
+      {"iso", "2023-12-31T23:30:00-01:00", 1, 365},
+      {"iso", "2024-12-31T23:30:00-0100", 1, 366},
+      {"iso", "2023-06-30T20:00:00-0400", 182, 181},
+      {"iso", "2023-07-01T03:00:00+05:30", 181, 182},
+      {"iso", "0001-01-01T00:30:00+01:00", 366, 1},          // of -1, a leap year
+      {"%Y-%m-%dT%H:%M%z", "-1-12-31T23:30-01:00", 1, 366},  // of 1
+      {"%Y-%m-%dT%H:%M%z", "-2-12-31T23:30-01:00", 1, 365},  // of -1
+      {"%Y-%m-%dT%H:%M%z", "-999999999-01-01T00:30+01:00", 0, 1},
+      {"%Y-%m-%dT%H:%M%z", "-999999999-01-01T01:30+01:00", 1, 1},
+      {"%Y-%m-%dT%H:%M%z", "999999999-12-31T23:30-01:00", 0, 365},
+      {"%Y-%m-%dT%H:%M%z", "999999999-12-31T23:30+01:00", 365, 365},
+      {"%F %I:%M %p %z", "2023-03-07 12:30 AM +01:00", 65, 66},
+      {"%F %I:%M %p %z", "2023-03-07 12:30 PM +01:00", 66, 66},
+      {"%F %I:%M %p %z", "2023-03-07 11:30 PM -01:00", 67, 66},
+      {"%F %I:%M %p %z", "2023-03-07 11:30 AM -13:00", 67, 66},
+      {"%F%z", "2023-03-07+01", 65, 66},  // no time: midnight
+      {"iso", "2023-03-07T24:00:00Z", 0, 0},
+  };
+  for (const auto& c : cases) {
+    DateFormat format = compiledFormat(c.format);
+    EXPECT_EQ(dayOfTextAs(c.text, format), c.asWritten)
+        << "\"" << c.text << "\" under " << c.format;
+    format.inUtc = true;
+    EXPECT_EQ(dayOfTextAs(c.text, format), c.day)
+        << "\"" << c.text << "\" in UTC under " << c.format;
+  }
+}
+
 // Under "%m/%d/%Y" every text that the one-date program takes is taken, and
-// given the same day: the month and day texts 00 to 99 with years of each
-// leap rule, sign and bound.
+// given the same day, but for years of no sign of fewer than four digits:
+// the month and day texts 00 to 99 with years of each leap rule, sign and
+// bound.
 TEST(DayOfTextAs, MonthDayYearTakesEveryDateTextAsTheOneDateProgram) {
   const DateFormat format = compiledFormat("%m/%d/%Y");
   std::size_t dates = 0;
   for (int month = 0; month <= 99; ++month) {
     for (int day = 0; day <= 99; ++day) {
-      for (const char* year : {"2000", "2001", "1900", "-1", "-4", "4", "0", "999999999",
+      for (const char* year : {"2000", "2001", "1900", "-1", "-4", "0004", "0000", "999999999",
                                "1000000000", "-000000001"}) {
         char text[32];
         std::snprintf(text, sizeof text, "%02d/%02d/%s", month, day, year);
@@ -157,16 +324,15 @@ TEST(DayOfTextAs, MonthDayYearTakesEveryDateTextAsTheOneDateProgram) {
   EXPECT_EQ(dates, 366u * 5 + 365u * 3);
 }
 
-TEST(MonthOfName, TakesEnglishNamesInAnyCase) {
-  EXPECT_EQ(monthOfName("jan", false), 1);
-  EXPECT_EQ(monthOfName("DEC", false), 12);
-  EXPECT_EQ(monthOfName("September", true), 9);
-  EXPECT_EQ(monthOfName("MaY", true), 5);
-  EXPECT_EQ(monthOfName("Sept", false), 0);
-  EXPECT_EQ(monthOfName("Jan", true), 0);
-  EXPECT_EQ(monthOfName("janu", false), 0);
-  EXPECT_EQ(monthOfName("", true), 0);
-  EXPECT_EQ(monthOfName("m\xc3\xa4rz", true), 0);
+TEST(MonthOfName, TakesEnglishNamesShortOrWholeInAnyCase) {
+  EXPECT_EQ(monthOfName("jan"), 1);
+  EXPECT_EQ(monthOfName("DEC"), 12);
+  EXPECT_EQ(monthOfName("September"), 9);
+  EXPECT_EQ(monthOfName("MaY"), 5);
+  EXPECT_EQ(monthOfName("Sept"), 0);
+  EXPECT_EQ(monthOfName("janu"), 0);
+  EXPECT_EQ(monthOfName(""), 0);
+  EXPECT_EQ(monthOfName("m\xc3\xa4rz"), 0);
 }
 
 }  // namespace

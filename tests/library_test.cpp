@@ -84,6 +84,13 @@ TEST(Library, JudgesATextUnderAFormat) {
   ordivexReasonAs("13\n12\n2000", 10, "%d\n%m\n%Y", out, sizeof out);
   EXPECT_STREQ(out, "not a format: a line feed or carriage return: a date lies within one line");
   EXPECT_EQ(ordivexDayOfTextAs("24-119999", 9, "%d-%m1%Y"), -1);
+  // Timestamps, under their directives or "iso"; the date as written.
+  EXPECT_EQ(ordivexDayOfTextAs("2023-01-01T00:30:00+01:00", 25, "iso"), 1);
+  EXPECT_EQ(ordivexDayOfTextAs("2023-03-07 14:30:00.25Z", 23, "%F %T.%f%z"), 66);
+  EXPECT_EQ(ordivexDayOfTextAs("2023-03-07 24:30:00Z", 20, "%F %T%z"), 0);
+  EXPECT_EQ(ordivexDayOfTextAs("3/7/23", 6, "%m/%d/%Y"), 0);
+  ordivexReasonAs("2023-03-07T24:30", 16, "iso", out, sizeof out);
+  EXPECT_STREQ(out, "the hour is 24: at most 23");
 }
 
 // A compiled format: the same answers and reasons as the format's text

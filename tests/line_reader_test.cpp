@@ -779,8 +779,7 @@ TEST(ReadChunk, ReadsDatesUnderAFormat) {
       {"month names", under(names, "%d %b %Y"), "7 Mar 2023\n07 mar 2023\n7 Mrz 2023\n",
        "66\n66\n\n",
        notADate(3, "\"7 Mrz 2023\"",
-                "not of the form %d %b %Y: the month is not an English month's first three "
-                "letters")},
+                "not of the form %d %b %Y: the month is not an English month's name")},
       {"paired, CR LF kept", under(iso, "%Y-%m-%d", paired), "2023-03-07\r\nx\r\n2023-3-7\n",
        "2023-03-07\t66\r\nx\t\r\n2023-3-7\t66\n",
        notADate(2, "\"x\"",
@@ -795,6 +794,57 @@ TEST(ReadChunk, ReadsDatesUnderAFormat) {
   };
   for (const auto& c : cases) {
     ASSERT_NO_FATAL_FAILURE(expectAtEveryCut(c));
+  }
+}
+
+// Formats tried in turn, in lines and in fields: each text read under the
+// first that gives it a day, whichever reading takes it, and a text that
+// none takes named with the reason of the one that read it furthest (ties:
+// the first). Each is read whole and with a cut at every place.
+TEST(ReadChunk, TriesFormatsInTurn) {
+  const DateFormat formats[] = {compiledFormat("%d/%m/%Y"), compiledFormat("iso"),
+                                compiledFormat("%m/%d/%Y"), compiledFormat("%d %b %Y")};
+  const std::string_view shown[] = {"%d/%m/%Y", "iso", "%m/%d/%Y", "%d %b %Y"};
+  ReaderSettings tried;
+  tried.format = formats;
+  tried.shownFormat = shown[0];
+  tried.formatCount = 4;
+  tried.shownFormats = shown;
+  ReaderSettings fields = tried;
+  fields.field = 2;
+  fields.delimiter = ',';
+  fields.csv = true;
+  ReaderSettings paired = tried;
+  paired.pair = true;
+  const SettingsCase cases[] = {
+      {"lines", tried,
+       "01/03/2024\n2023-03-07T14:30:00Z\n12/25/2023\n7 March 2023\n1/2/2023\n13/13/2023\n"
+       "2023-03-07T24:00\n7 Mrz 2023\n3/7/23\n",
+       "61\n66\n359\n66\n32\n\n\n\n\n",
+       notADate(6, "\"13/13/2023\"", "there is no month 13") +
+           notADate(7, "\"2023-03-07T24:00\"", "the hour is 24: at most 23") +
+           notADate(8, "\"7 Mrz 2023\"",
+                    "not of the form %d %b %Y: the month is not an English month's name") +
+           notADate(9, "\"3/7/23\"",
+                    "not of the form %d/%m/%Y: a year of two digits, whose century is unsaid: "
+                    "%Y takes four or more")},
+      {"fields", fields, "a,01/03/2024\nb,\"2023-03-07\"\nc,12/25/2023\r\nd,x\n", "61\n66\n359\n\n",
+       notADate(4, "\"x\"", "not of the form %d/%m/%Y: the day is not one or two digits")},
+      {"runs of the first's commonest text, another's dates", tried,
+       repeated("12/31/2023\n", 9) + repeated("31/12/2023\n", 9) +
+           repeated("31/12/2023\n12/31/2023\n", 5),
+       repeated("365\n", 28), ""},
+      {"paired, many alike", paired, repeated("2023-03-07\n", 9) + repeated("3/13/2023\n", 5),
+       repeated("2023-03-07\t66\n", 9) + repeated("3/13/2023\t72\n", 5), ""},
+  };
+  for (const auto& c : cases) {
+    ReadSetup setup;
+    setup.settings = c.settings;
+    const Read expected = readOf(c.answers, c.messages);
+    ASSERT_EQ(readWhole(c.input, setup), expected) << c.what;
+    for (std::size_t i = 0; i <= c.input.size(); ++i) {
+      ASSERT_EQ(readInPieces(c.input, {i}, setup), expected) << c.what << ", cut at " << i;
+    }
   }
 }
 
@@ -818,6 +868,10 @@ TEST(ReadChunk, FormatReadingsGiveWhatTheSlowOneGives) {
                                       "Aug", "Sep", "Oct", "Nov", "DEC", "Foo"};
          return d + " " + names[std::stoi(m) % 13] + " " + y;
        }},
+      {"%Y-%m-%dT%H:%M:%S%z",
+       [](auto& m, auto& d, auto& y) { return y + "-" + m + "-" + d + "T14:30:00Z"; }},
+      {"%Y-%m-%d %I:%M %p",
+       [](auto& m, auto& d, auto& y) { return y + "-" + m + "-" + d + "  2:30 pm"; }},
   };
   for (const auto& layout : layouts) {
     const DateFormat format = compiledFormat(layout.format);

@@ -32,8 +32,8 @@ TEST(OwnOutput, HelpListsEveryOptionInOneColumn) {
   EXPECT_TRUE(o.out.starts_with("Usage: ordivex-batch [OPTION]... [FILE]...\n")) << o.out;
   for (const char* text :
        {"-f, --field=N ", "-d, --delimiter=C ", "--csv ", "--header ", "-p, --pair ", "--pad ",
-        "-q, --quiet ", "--progress ", "--no-progress ", "--help ", "--version ", "byte-order mark",
-        "Julian", "no year 0", "Gregorian", "Exit status"}) {
+        "-q, --quiet ", "--progress ", "--no-progress ", "--utc ", "--help ", "--version ",
+        "byte-order mark", "Julian", "no year 0", "Gregorian", "Exit status"}) {
     EXPECT_NE(o.out.find(text), std::string::npos) << text;
   }
   // Each option line: two spaces, the option, spaces, the description.
@@ -137,14 +137,23 @@ TEST(OwnOutput, TellsWhatIsWrongWithAnOption) {
        "the answer's name 'day' cannot hold the delimiter, a line feed or a carriage return"},
       {{"-i", "%d/%m/%y"},
        "invalid format '%d/%m/%y': %y is a year of two digits, whose century is unsaid; use %Y"},
-      {{"-i", "%d.%m.%Y %H"}, "invalid format '%d.%m.%Y %H': %H is not one of %Y %m %b %B %d %%"},
-      {{"--input-format=%e/%m/%Y"},
-       "invalid format '%e/%m/%Y': %e is not one of %Y %m %b %B %d %%"},
-      {{"-i", "%j"}, "invalid format '%j': %j is not one of %Y %m %b %B %d %%"},
+      {{"-i", "%d.%m.%Y %q"},
+       "invalid format '%d.%m.%Y %q': %q is not one of %Y %m %b %B %d %e %H %I %M %S %f %z %p %a "
+       "%A %T %F %%"},
+      {{"--input-format=%Y-%m-%dT%H:%M:%S%Z"},
+       "invalid format '%Y-%m-%dT%H:%M:%S%Z': %Z names a zone, and many zones share a name; use "
+       "%z, an offset"},
+      {{"-i", "%FT%T %I"}, "invalid format '%FT%T %I': %I names the hour a second time"},
+      {{"-i", "%F %I:%M"},
+       "invalid format '%F %I:%M': %I and %p go together: a 12-hour clock's hour and its half of "
+       "the day"},
+      {{"-i", "%j"},
+       "invalid format '%j': %j is not one of %Y %m %b %B %d %e %H %I %M %S %f %z %p %a %A %T %F "
+       "%%"},
       {{"-i", "%m/%d"}, "invalid format '%m/%d': no %Y"},
       {{"-i", ""}, "invalid format '': no %Y"},
       {{"-i", "%Y-%d"}, "invalid format '%Y-%d': no %m, %b or %B"},
-      {{"-i", "%Y-%m"}, "invalid format '%Y-%m': no %d"},
+      {{"-i", "%Y-%m"}, "invalid format '%Y-%m': no %d or %e"},
       {{"-i", "%Y-%m-%d %b"}, "invalid format '%Y-%m-%d %b': %b names the month a second time"},
       {{"-i", "%Y-%m-%d %Y"}, "invalid format '%Y-%m-%d %Y': %Y names the year a second time"},
       {{"-i", "%d %Y-%m-%d"}, "invalid format '%d %Y-%m-%d': %d names the day a second time"},
@@ -162,7 +171,8 @@ TEST(OwnOutput, TellsWhatIsWrongWithAnOption) {
        "invalid format '%Y0%m%d': the digit after %Y would be read as part of it: no date "
        "matches"},
       {{"-i", "%Y-%m-%d\x1b%\x1b"},
-       "invalid format '%Y-%m-%d\\x1b%\\x1b': %\\x1b is not one of %Y %m %b %B %d %%"},
+       "invalid format '%Y-%m-%d\\x1b%\\x1b': %\\x1b is not one of %Y %m %b %B %d %e %H %I %M %S "
+       "%f %z %p %a %A %T %F %%"},
       {{"-i", "%Y%m%d" + std::string(251, '.')},
        "invalid format '%Y%m%d" + std::string(58, '.') + "...': longer than 256 bytes"},
       {{"--field="}, "invalid field number ''"},

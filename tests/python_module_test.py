@@ -285,7 +285,7 @@ class OneText(unittest.TestCase):
                          'not of the form %d.%m.%Y: no "." after the day')
         self.assertEqual(ordivex.reason("\x1b03/01/2000"),
                          "not of the form mm/dd/year, with two-digit month and day")
-        with self.assertRaisesRegex(ValueError, "^not a format: no %d$"):
+        with self.assertRaisesRegex(ValueError, "^not a format: no %d or %e$"):
             ordivex.reason("x", "%Y-%m")
         with self.assertRaisesRegex(TypeError, "takes a str or bytes"):
             ordivex.day(None)

@@ -105,9 +105,10 @@ TEST(Reason, NamesThePieceOfTheFormatTheTextBreaks) {
       {"[2023-03-07", "[%Y-%m-%d]", "not of the form [%Y-%m-%d]: no \"]\" after the day"},
       {"[2023-03-07]x", "[%Y-%m-%d]", "not of the form [%Y-%m-%d]: the text goes on after \"]\""},
       {"Spt 7 2023", "%b %d %Y",
-       "not of the form %b %d %Y: the month is not an English month's first three letters"},
+       "not of the form %b %d %Y: the month is not an English month's name"},
       {"Sept 7 2023", "%b %d %Y", "not of the form %b %d %Y: no \" \" after the month"},
-      {"7 Mar 2023", "%d %B %Y",
+      {"7 Marc 2023", "%d %B %Y", "not of the form %d %B %Y: no \" \" after the month"},
+      {"7 Mrz 2023", "%d %B %Y",
        "not of the form %d %B %Y: the month is not an English month's name"},
       {"7 Marchx 2023", "%d %B %Y", "not of the form %d %B %Y: no \" \" after the month"},
       {"7 Marchb 2023", "%d %Ba %Y", "not of the form %d %Ba %Y: no \"a \" after the month"},
@@ -119,6 +120,36 @@ TEST(Reason, NamesThePieceOfTheFormatTheTextBreaks) {
            "...\" after the day"},
       {"2023-03-07\x1b\\x", "%Y-%m-%d\x1b\\",
        "not of the form %Y-%m-%d\\x1b\\\\: the text goes on after \"\\x1b\\\\\""},
+      {"3/7/23", "%m/%d/%Y",
+       "not of the form %m/%d/%Y: a year of two digits, whose century is unsaid: %Y takes four "
+       "or more"},
+      {"3/7/203", "%m/%d/%Y",
+       "not of the form %m/%d/%Y: a year of three digits, whose century is unsaid: %Y takes four "
+       "or more"},
+      {"2023-03-07T14", "iso", "not of the form iso: no \":\" after the hour"},
+      {"2023-03-07T1:30", "iso", "not of the form iso: the hour is not two digits"},
+      {"2023-03-07T14:30:00.1234567890Z", "iso",
+       "not of the form iso: the fraction of a second is not 1 to 9 digits"},
+      {"2023-03-07x", "iso", "not of the form iso: the text goes on after the day"},
+      {"2023-03-07T14:30:00+01:00 x", "iso",
+       "not of the form iso: the text goes on after the zone"},
+      {"2023-3-07", "iso", "not of the form iso: the month is not two digits"},
+      {"-0044-03-15", "iso", "not of the form iso: the year is not four digits"},
+      {"2023-03-07T14:30:00 UTC", "%FT%T%z",
+       "not of the form %FT%T%z: the zone is not Z, +hh, +hhmm or +hh:mm (or -)"},
+      {"Tux 07 Mar 2023", "%a %d %b %Y",
+       "not of the form %a %d %b %Y: the weekday is not an English weekday's name"},
+      {"2023-03-07 1:30 XM", "%F %I:%M %p", "not of the form %F %I:%M %p: no AM or PM"},
+      {"x7.03.2023", "%e.%m.%Y",
+       "not of the form %e.%m.%Y: the day is not one or two digits, or a space and one"},
+      {"Mar7 2023", "%b %e %Y", "not of the form %b %e %Y: no \" \" after the month"},
+      {"2023-03-07T24:00:00", "%FT%T", "the hour is 24: at most 23"},
+      {"2023-03-07T14:60:00", "%FT%T", "the minute is 60: at most 59"},
+      {"2023-03-07T14:30:61", "%FT%T", "the second is 61: at most 60"},
+      {"2023-03-07 13:30 PM", "%F %I:%M %p", "the hour is 13: a 12-hour clock runs from 1 to 12"},
+      {"2023-03-07T14:30:00+2400", "%FT%T%z", "the offset's hour is 24: at most 23"},
+      {"2023-03-07T14:30:00+01:60", "%FT%T%z", "the offset's minute is 60: at most 59"},
+      {"2023-02-29T24:00:00", "%FT%T", "2023 is not a leap year: February has 28 days"},
       {"0000-01-01", "%Y-%m-%d", "there is no year 0"},
       {"-0-01-01", "%Y-%m-%d", "there is no year 0"},
       {"1000000000-01-01", "%Y-%m-%d", "years run from -999999999 to 999999999"},
@@ -141,6 +172,24 @@ TEST(Reason, NamesThePieceOfTheFormatTheTextBreaks) {
   }
 }
 
+// A date that leaves the calendar in UTC is no date, and says which way.
+TEST(Reason, NamesADateThatLeavesTheCalendarInUtc) {
+  DateFormat format;
+  ASSERT_EQ(compileFormat("%Y-%m-%dT%H:%M%z", format).fault, FormatFault::none);
+  format.inUtc = true;
+  for (const auto& [text, reason] : {std::pair{"-999999999-01-01T00:30+01:00",
+                                               "in UTC the date lies before the year -999999999"},
+                                     std::pair{"999999999-12-31T23:30-01:00",
+                                               "in UTC the date lies after the year 999999999"}}) {
+    ASSERT_EQ(dayOfTextAs(text, format), 0) << text;
+    char out[longestReasonAs];
+    EXPECT_EQ(
+        std::string_view(out, static_cast<std::size_t>(
+                                  putReasonAs(out, text, format, "f", TextKind::field) - out)),
+        reason);
+  }
+}
+
 TEST(Reason, FitsItsBound) {
   EXPECT_LE(reasonFor("02/29/-999999999").size(), longestReason);
   // The longest reasons under a format: a literal as long as a format may
@@ -148,6 +197,8 @@ TEST(Reason, FitsItsBound) {
   const std::string literal(250, '\x01');
   EXPECT_LE(reasonAs("x", literal + "%Y%m%d").size(), longestReasonAs);
   EXPECT_LE(reasonAs("Spt 7 2023", "%b %d %Y").size(), longestReasonAs);
+  EXPECT_LE(reasonAs("2023-03-07T14:30:00 UTC", literal + "%F%z").size(), longestReasonAs);
+  EXPECT_LE(reasonAs("Tux", literal + "%a%F").size(), longestReasonAs);
 }
 
 // A text whose bytes are none, as a null pointer of size 0 views it, is empty.

@@ -379,10 +379,17 @@ TEST(TextReadings, FormatReadingGivesWhatDayOfTextAsGives) {
       {"%Y %m %d", [](auto& m, auto& d, auto& y) { return y + " " + m + " " + d; }},
       {"%m-%d-%Y", [](auto& m, auto& d, auto& y) { return m + "-" + d + "-" + y; }},
       {"%d/%m.%Y", [](auto& m, auto& d, auto& y) { return d + "/" + m + "." + y; }},
+      {"%Y/%m/%d", [](auto& m, auto& d, auto& y) { return y + "/" + m + "/" + d; }},
   };
   std::size_t dates = 0;
+  std::size_t another = 0;
   for (const Layout& layout : layouts) {
     const DateFormat format = compiledFormat(layout.format);
+    // Tried after the layout before it, as -i given twice tries them.
+    const DateFormat before = compiledFormat(
+        (&layout == layouts ? layouts[std::size(layouts) - 1] : *(&layout - 1)).format);
+    const FormatReading both[] = {formatReadingOf(&before), formatReadingOf(&format)};
+    const AlternativesJudge inTurn{both, 2};
     std::vector<std::string> texts;
     for (const std::string& month : fields) {
       for (const std::string& day : fields) {
@@ -417,11 +424,140 @@ TEST(TextReadings, FormatReadingGivesWhatDayOfTextAsGives) {
         ASSERT_EQ(fastDayAs(text, format, filler), expected)
             << "\"" << text << "\" under " << layout.format << ", followed by '" << filler << "'";
       }
+      const std::int32_t first = dayOfTextAs(text, before);
+      for (const char filler : {'9', '-', '/'}) {
+        char window[windowSize];
+        std::memset(window, filler, sizeof window);
+        std::memcpy(window, text.data(), text.size());
+        const WindowMasks masks = classifyWindow(window);
+        ASSERT_EQ(inTurn.dayOf<true>(window, text.size(), [&masks] { return masks; }),
+                  first != 0 ? first : expected)
+            << "\"" << text << "\" under " << layout.format << " after another, followed by '"
+            << filler << "'";
+      }
+      another += first == 0 && expected != 0 ? 1 : 0;
       dates += expected != 0 ? 1 : 0;
     }
   }
   // The cases reach dates of every kind, not only texts that are none.
   EXPECT_GT(dates, 20000u / proofStride);
+  EXPECT_GT(another, 10000u / proofStride);
+}
+
+// Timestamps under the format iso, read off the bytes of their date and the
+// rest byte by byte, as the format known in advance and as a format given,
+// as written and in UTC: the same as dayOfTextAs on dates of every kind
+// crossed with every hour and minute near a bound, seconds, fractions and
+// zones of every form, and a byte broken in each place of one.
+TEST(TextReadings, IsoTimestampReadingGivesWhatDayOfTextAsGives) {
+  DateFormat inUtc = compiledFormat("iso");
+  inUtc.inUtc = true;
+  const FormatReading utcReading = formatReadingOf(&inUtc);
+  ASSERT_TRUE(utcReading.isoTime);
+  std::vector<std::string> tails = {""};
+  std::vector<std::string> twoDigits;
+  for (int value = 0; value <= 99; ++value) {
+    twoDigits.push_back({static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)});
+  }
+  for (const char* separator : {"T", "t", " ", "x", "TT"}) {
+    for (const std::string& hour : twoDigits) {
+      for (const char* minute : {"00", "30", "59", "60", "5", "5a", "99"}) {
+        tails.push_back(separator + hour + ":" + minute);
+      }
+    }
+    for (const char* hour : {"1", "a1", "123", ""}) {
+      tails.push_back(separator + std::string(hour) + ":00");
+    }
+  }
+  // The commonest times, "Thh:mm:ss" alone or with a zone of one letter,
+  // read off the shape of their bytes, near every bound of it.
+  for (const std::string& hour : twoDigits) {
+    for (const char* minute : {"00", "59", "60", "5a"}) {
+      for (const char* second : {":00", ":59", ":60", ":61", ":9", "x00"}) {
+        for (const char* zone : {"", "Z", "z", "x", "ZZ", "+01"}) {
+          tails.push_back("T" + hour + ":" + minute + second + zone);
+        }
+      }
+    }
+  }
+  // The commonest times with milliseconds, "Thh:mm:ss.fff" and a zone, read
+  // off the shape of their bytes, near every bound of it.
+  for (const char* hour : {"00", "09", "19", "20", "23", "24", "29", "30", "99", "0a"}) {
+    for (const char* minute : {"00", "59", "60"}) {
+      for (const char* second : {":00", ":59", ":60", ":61"}) {
+        for (const char* fraction : {".123", ".12", ",123", ".1a3", ".1234"}) {
+          for (const char* zone : {"Z", "z", "x", "+01:00", "-01:00", "-23:59", "+24:00", "+01:60",
+                                   "+0100", "*01:00", "+01x00", "+1a:00", "+01:0a", "+00:59"}) {
+            tails.push_back(std::string("T") + hour + ":" + minute + second + fraction + zone);
+          }
+        }
+      }
+    }
+  }
+  for (const char* second : {"", ":00", ":59", ":60", ":61", ":5", ":5a", ":", "::00"}) {
+    for (const char* fraction : {"", ".", ".1", ",123456789", ".1234567890", ".12a", ",", ".5.5"}) {
+      for (const char* zone :
+           {"",        "Z",      "z",       "x",     "+01",  "-01", "+0100", "-0130",
+            "+01:00",  "+23:59", "-2400",   "+0060", "+01:", "+0",  "+012",  "+01:0",
+            "+01:000", "Zx",     "+01:00x", "UTC",   "-",    "+"}) {
+        tails.push_back("T14:30" + std::string(second) + fraction + zone);
+      }
+    }
+  }
+  // The hours and minutes that move the date in UTC, and those that do not.
+  for (const std::string& hour : twoDigits) {
+    if (hour > "24") break;
+    for (const char* minute : {"00", "29", "30", "59"}) {
+      for (const char* zone : {"+01:00", "-01:00", "+23:59", "-23:59", "+00:30", "-0030", "Z"}) {
+        tails.push_back("T" + hour + ":" + minute + ":00" + zone);
+      }
+    }
+  }
+  std::vector<std::string> texts;
+  for (const char* date : {"2023-03-07", "2024-02-29", "2023-02-29", "2023-13-01", "2023-01-01",
+                           "2023-12-31", "2024-12-31", "1000-01-01", "9999-12-31", "0999-12-31",
+                           "0000-01-01", "2023-3-07", "-2023-03-07"}) {
+    for (const std::string& tail : tails) texts.push_back(date + tail);
+  }
+  const std::string plain = "2023-12-31T23:30:00.5-01:00";
+  for (std::size_t at = 0; at < plain.size(); ++at) {
+    for (const char c : notDigits + "0123456789") {
+      std::string broken = plain;
+      broken[at] = c;
+      texts.push_back(broken);
+    }
+  }
+  std::size_t dates = 0;
+  std::size_t moved = 0;
+  const FormatJudge<KnownFormat<isoTimestampReading>> known{};
+  const FormatJudge<GivenFormat> given{&utcReading};
+  const FormatJudge<KnownFormat<isoTimestampUtcReading>> knownInUtc{};
+  for (std::size_t t = 0; t < texts.size(); t += proofStride) {
+    const std::string& text = texts[t];
+    const std::int32_t expected = dayOfTextAs(text, isoTimestampFormat);
+    const std::int32_t expectedInUtc = dayOfTextAs(text, inUtc);
+    ASSERT_EQ(dayOfLineText(text, known), expected) << "\"" << text << "\"";
+    ASSERT_EQ(dayOfLineText(text, given), expectedInUtc) << "\"" << text << "\" in UTC";
+    ASSERT_EQ(dayOfLineText(text, knownInUtc), expectedInUtc) << "\"" << text << "\" in UTC";
+    if (text.size() <= longestFastTextAs) {
+      for (const char filler : {'9', '-', ':'}) {
+        char window[windowSize];
+        std::memset(window, filler, sizeof window);
+        std::memcpy(window, text.data(), text.size());
+        const WindowMasks masks = classifyWindow(window);
+        const auto masksOf = [&masks] { return masks; };
+        ASSERT_EQ(known.dayOf<true>(window, text.size(), masksOf), expected)
+            << "\"" << text << "\", followed by '" << filler << "'";
+        ASSERT_EQ(given.dayOf<false>(window, text.size(), masksOf), expectedInUtc)
+            << "\"" << text << "\" in UTC, followed by '" << filler << "'";
+      }
+    }
+    dates += expected != 0 ? 1 : 0;
+    moved += expected != 0 && expectedInUtc != expected ? 1 : 0;
+  }
+  // The cases reach dates, and dates that move in UTC.
+  EXPECT_GT(dates, 5000u / proofStride);
+  EXPECT_GT(moved, 500u / proofStride);
 }
 
 // The commonest text of a format, where it has one, and the places of its
