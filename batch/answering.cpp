@@ -23,8 +23,22 @@ void makeAnswerTexts(AnswerTexts& answers, const ReaderSettings& settings) {
   }
 }
 
+char* putDay(char* out, const ReaderSettings& settings, std::int32_t day) {
+  const auto value = static_cast<unsigned>(day);
+  if (settings.pad || value >= 100) *out++ = static_cast<char>('0' + value / 100);
+  if (settings.pad || value >= 10) *out++ = static_cast<char>('0' + value / 10 % 10);
+  *out++ = static_cast<char>('0' + value % 10);
+  return out;
+}
+
+std::size_t longestFieldLabel(const ReaderSettings& settings) {
+  if (dateFieldCount(settings) == 1) return 0;
+  return std::string_view("field : ").size() +
+         std::max<std::size_t>(20, longestShownByte * longestColumn(settings));
+}
+
 void reject(LineReader& reader, std::uint64_t line, std::string_view shown, std::uint64_t length,
-            Why why, std::uint64_t fields) {
+            Why why, std::uint64_t fields, std::size_t dateIndex) {
   ++reader.counts.rejected;
   if (reader.settings.quiet) return;
   const ReaderSettings& settings = reader.settings;
@@ -33,7 +47,15 @@ void reject(LineReader& reader, std::uint64_t line, std::string_view shown, std:
   out = put(out, reader.input.name);
   *out++ = ':';
   out = std::to_chars(out, out + 20, line).ptr;
-  out = put(out, ": not a date: \"");
+  out = put(out, ": ");
+  if (dateIndex != noDateField && reader.plan.fieldCount > 1) {
+    const DateField field = dateFieldAt(settings, dateIndex);
+    out = put(out, "field ");
+    out = field.column.empty() ? std::to_chars(out, out + 20, field.number).ptr
+                               : putShownName(out, field.column);
+    out = put(out, ": ");
+  }
+  out = put(out, "not a date: \"");
   const std::size_t count = std::min<std::uint64_t>(length, shownLineBytes);  // [0, 64]
   for (std::size_t i = 0; i < count; ++i) {
     out = putShownLineByte(out, static_cast<unsigned char>(shown[i]));
@@ -48,7 +70,10 @@ void reject(LineReader& reader, std::uint64_t line, std::string_view shown, std:
                                        : putReason(out, shown, reader.plan.textKind);
       break;
     case Why::tooLong: out = putTooLongReason(out, settings.maxLength); break;
-    case Why::noField: out = putNoFieldReason(out, reader.plan.field, fields); break;
+    case Why::noField:
+      out = putNoFieldReason(out, reader.plan.fields[dateIndex == noDateField ? 0 : dateIndex],
+                             fields);
+      break;
     case Why::openQuotes: out = putOpenQuotesReason(out); break;
   }
   out = put(out, ")\n");

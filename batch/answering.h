@@ -25,6 +25,10 @@ template <bool pair>
   return out + reader.answers.sizes[index];
 }
 
+// Writes the day (1 to 366) as the slow reading answers it, in decimal, or
+// in three digits where padded: 61 -> "61", or "061".
+char* putDay(char* out, const ReaderSettings& settings, std::int32_t day);
+
 // How many more answers the room holds, when each may need `answerBytes`.
 inline std::size_t answersThatFit(const LineReader& reader, std::size_t answerBytes) {
   return reader.output.answers.left() / answerBytes;
@@ -50,9 +54,16 @@ enum class Why {
 // message: the line where it starts, the first bytes of `shown` (the text,
 // or the record, as much of it as was kept, `length` bytes in all), and the
 // reason. `fields` is how many fields the record had, for Why::noField.
+// Where several fields hold a date, the message names the one at
+// `dateIndex` (none for noDateField), as the command line named it.
 //   ordivex-batch: NAME:2: not a date: "12/31" (not of the form mm/dd/year ...)
+//   ordivex-batch: NAME:2: field ship_date: not a date: "12/31" (...)
 void reject(LineReader& reader, std::uint64_t line, std::string_view shown, std::uint64_t length,
-            Why why, std::uint64_t fields = 0);
+            Why why, std::uint64_t fields = 0, std::size_t dateIndex = noDateField);
+
+// The most the name of a date field takes in a message: "field " and a
+// number, or a column's name shown safely, then ": ".
+std::size_t longestFieldLabel(const ReaderSettings& settings);
 
 // Rejects a text that lies whole at `text`: too long, or breaking a rule.
 // Kept out of the loops that answer lines, since it is rare there.

@@ -50,21 +50,24 @@ const char* settleByteOrderMark(LineReader& reader, const char* next, const char
 bool reserveRoom(LineReader& reader, std::size_t longestName, std::size_t answerRoom,
                  std::size_t messageRoom) noexcept {
   const ReaderSettings& settings = reader.settings;
-  const std::size_t textCapacity =
-      std::max({settings.maxLength + 1, shownLineBytes, settings.column.size() + 1});
+  const std::size_t textPart =
+      std::max({settings.maxLength + 1, shownLineBytes, longestColumn(settings) + 1});
   const std::size_t headerAnswer = headerAnswerSize(settings);
-  const bool holds = settings.pair && !settings.column.empty();
-  std::unique_ptr<char[]> text(new (std::nothrow) char[textCapacity]);
+  const bool holds = settings.pair && longestColumn(settings) != 0;
+  std::unique_ptr<char[]> text(new (std::nothrow) char[dateFieldCount(settings) * textPart]);
   std::unique_ptr<char[]> held(holds ? new (std::nothrow) char[heldHeaderRoom] : nullptr);
   OutputRoom output;
-  const std::size_t pairRoom = std::max(answerSlot, headerAnswer) + 2 + byteOrderMarkSize;
+  const std::size_t pairRoom =
+      std::max(recordAnswerSize(settings), headerAnswer) + 2 + byteOrderMarkSize;
   const std::size_t answerCapacity =
       answerRoom + std::max(pairRoom, holds ? heldHeaderRoom + headerAnswer : 0);
   if (text == nullptr || (holds && held == nullptr) ||
-      !reserveOutput(output, answerCapacity, messageRoom + messageSlot(settings, longestName))) {
+      !reserveOutput(output, answerCapacity,
+                     messageRoom + recordMessageSlot(settings, longestName))) {
     return false;
   }
   reader.textRoom = std::move(text);
+  reader.textPart = textPart;
   reader.heldHeader = std::move(held);
   reader.output = std::move(output);
   return true;
@@ -82,12 +85,14 @@ void startInput(LineReader& reader, std::string_view name) {
   reader.input.header = settings.header ? HeaderState::next : HeaderState::none;
   reader.counts = ReaderCounts{};
   makePlan(reader);
-  assert(reader.plan.messageSlot <= reader.output.messages.capacity);
+  assert(recordMessageSlot(settings, name.size()) <= reader.output.messages.capacity);
 }
 
 bool readerIsFull(const LineReader& reader) {
-  if (!reader.settings.quiet && reader.output.messages.left() < reader.plan.messageSlot)
+  if (!reader.settings.quiet &&
+      reader.output.messages.left() < reader.plan.messageSlot * reader.plan.fieldCount) {
     return true;
+  }
   return reader.output.answers.left() < roomNeeded(reader);
 }
 

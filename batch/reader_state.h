@@ -36,6 +36,9 @@ inline constexpr std::size_t messageSizeBesidesName =
 // holds the column named.
 inline constexpr std::size_t longestHeldHeader = 64 * 1024;
 
+// The longest answer of a date field as the slow reading writes it: "366".
+inline constexpr std::size_t longestDayAnswer = 3;
+
 // Each answer is stored as one word, the first bytes of which it is.
 inline constexpr std::size_t answerSlot = sizeof(std::uint64_t);
 
@@ -89,6 +92,33 @@ struct ReadingPlan {
   LineShape dateFieldShape{};    // a record that starts with it and the delimiter
   std::size_t messageSlot = 0;   // the most one message about this input takes
   std::size_t headerAnswer = 0;  // the most the header's answer takes, its line end included
+  std::size_t recordAnswer = 0;  // the most a record's answers take, their line end included
+  // Every field that holds a date, in the order given: fields[0] is `field`;
+  // 0 for one whose column the header is still to tell.
+  std::uint64_t fields[mostDateFields] = {};
+  std::size_t fieldCount = 1;
+  bool namesColumns = false;  // a header is read for the columns named
+};
+
+// The index in the plan of no date field.
+inline constexpr std::size_t noDateField = mostDateFields;
+
+// The index in the plan of the date field numbered `number`, or noDateField.
+// A field is named once, so at most one is found.
+inline std::size_t dateIndexOf(const ReadingPlan& plan, std::uint64_t number) {
+  for (std::size_t i = 0; i < plan.fieldCount; ++i) {
+    if (plan.fields[i] == number) return i;
+  }
+  return noDateField;
+}
+
+// A date field of the record that has ended: its text is kept in its part
+// of LineReader::textRoom, as RecordState keeps the text being read.
+struct FieldText {
+  std::size_t size = 0;
+  std::uint64_t length = 0;
+  bool overlong = false;
+  bool bareEmpty = false;  // empty, and not even quotes were written ("" is quoted)
 };
 
 // Where a CSV field stands in its quotes.
@@ -119,6 +149,7 @@ struct RecordState {
   std::uint64_t length = 0;       // its bytes so far, its LFs inside quotes included
   std::uint64_t firstLine = 0;    // the input's line where it starts, from 1
   std::uint64_t fieldNumber = 1;  // the field being read
+  std::size_t dateIndex = 0;      // its index among the date fields, or noDateField
   Quoting quoting = Quoting::fieldStart;
   char lastByte = 0;  // a CR here is dropped if the record ends next
 };
@@ -142,8 +173,11 @@ struct InputState {
   unsigned byteOrderMarkSeen = 0;     // bytes of a byte-order mark at its start, while undecided
   bool byteOrderMarkSettled = false;  // decided, and in pair mode passed on
   HeaderState header = HeaderState::none;
-  std::uint64_t column = 0;             // while a header is read for a column's name: the
-                                        // first field found to be that name, or 0
+  std::uint64_t columns[mostDateFields] = {};  // while a header is read for the columns'
+                                               // names: the first field found to be each
+                                               // date field's name, or 0
+  std::size_t missingColumn = 0;        // with InputFault::noColumn and headerTooLong, the date
+                                        // field whose column was not found
   std::size_t heldHeaderSize = 0;       // in pair mode, the header's bytes held back so far
   InputFault fault = InputFault::none;  // once set, the input is read no more
   LookSchedule runLooks;                // for runs of lines of the commonest text
@@ -167,7 +201,10 @@ struct LineReader {
   ReaderCounts counts;
   OutputRoom output;
   AnswerTexts answers{};
-  std::unique_ptr<char[]> textRoom;  // the record's text: max(maxLength + 1, shownLineBytes) bytes
+  FieldText fieldTexts[mostDateFields];  // the date fields of the record, once each has ended
+  std::unique_ptr<char[]> textRoom;      // the record's texts: one part of textPart bytes, at least
+                                         // max(maxLength + 1, shownLineBytes), per date field
+  std::size_t textPart = 0;
   std::unique_ptr<char[]> heldHeader;  // a header held back, where a column is named in
                                        // pair mode
 };

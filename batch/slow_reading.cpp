@@ -57,20 +57,56 @@ void takeHead(RecordState& record, const char* bytes, std::size_t size) {
 }
 
 // The longest text kept whole: a date's, or while a header is searched for
-// a column's name, that name's.
+// the columns' names, the longest of those.
 std::size_t textLimit(const LineReader& reader) {
-  return namesColumn(reader) ? std::max(reader.settings.maxLength, reader.settings.column.size())
+  return namesColumn(reader) ? std::max(reader.settings.maxLength, longestColumn(reader.settings))
                              : reader.settings.maxLength;
 }
 
-// A field of the header searched for a column's name has ended: the first
-// whose text is the name gives the column. Its text is forgotten.
+// Where the text of a date field is kept: its part of the text room.
+char* textOfDateField(const LineReader& reader, std::size_t index) {
+  return reader.textRoom.get() + (index == noDateField ? 0 : index * reader.textPart);
+}
+
+// Where the text of the field being read is kept: the date field's part, or
+// while a header is searched, the first.
+char* textOfField(const LineReader& reader) {
+  return textOfDateField(reader, namesColumn(reader) ? 0 : reader.record.dateIndex);
+}
+
+// The first date field whose column the header has not named yet, or
+// noDateField where it has named all.
+std::size_t columnToFind(const LineReader& reader) {
+  for (std::size_t i = 0; i < reader.plan.fieldCount; ++i) {
+    if (reader.plan.fields[i] == 0 && reader.input.columns[i] == 0) return i;
+  }
+  return noDateField;
+}
+
+// A field of the header searched for the columns' names has ended: the
+// first whose text is a column's name gives that column. Its text is
+// forgotten.
 void settleHeaderField(LineReader& reader) {
   RecordState& record = reader.record;
   const std::string_view text(reader.textRoom.get(), record.textSize);
-  if (reader.input.column == 0 && !record.overlong && text == reader.settings.column) {
-    reader.input.column = record.fieldNumber;
+  for (std::size_t i = 0; i < reader.plan.fieldCount && !record.overlong; ++i) {
+    if (reader.plan.fields[i] == 0 && reader.input.columns[i] == 0 &&
+        text == dateFieldAt(reader.settings, i).column) {
+      reader.input.columns[i] = record.fieldNumber;
+    }
   }
+  record.textSize = 0;
+  record.textLength = 0;
+  record.overlong = false;
+}
+
+// A date field of the record has ended: its text is kept for the record's
+// end, and the next one starts empty.
+void endDateField(LineReader& reader) {
+  RecordState& record = reader.record;
+  reader.fieldTexts[record.dateIndex] = {
+      record.textSize, record.textLength, record.overlong,
+      record.textLength == 0 && record.quoting != Quoting::closed};
   record.textSize = 0;
   record.textLength = 0;
   record.overlong = false;
@@ -91,8 +127,9 @@ void answerHeader(LineReader& reader, bool droppedCr) {
   const ReaderSettings& settings = reader.settings;
   if (namesColumn(reader)) {
     settleHeaderField(reader);
-    if (reader.input.column == 0) {
+    if (const std::size_t missing = columnToFind(reader); missing != noDateField) {
       reader.input.fault = InputFault::noColumn;
+      reader.input.missingColumn = missing;
       return;
     }
     settleColumn(reader);
@@ -119,11 +156,11 @@ struct TakenBytes {
 TakenBytes takeRecordBytes(LineReader& reader, const char* next, const char* const end) {
   const ReadingPlan& plan = reader.plan;
   RecordState& record = reader.record;
-  char* const text = reader.textRoom.get();
+  char* text = textOfField(reader);
   const std::size_t limit = textLimit(reader);
   const bool naming = namesColumn(reader);
   while (next != end) {
-    const bool inText = naming || record.fieldNumber == plan.field;
+    const bool inText = naming || record.dateIndex != noDateField;
     if (record.quoting == Quoting::quoted) {
       // Inside quotes every byte is the field's, LFs too, up to a quote.
       const char* const stop = findFirstOf(next, end, '"', '\n', '"');
@@ -147,8 +184,14 @@ TakenBytes takeRecordBytes(LineReader& reader, const char* next, const char* con
     next = stop + 1;
     if (*stop == '\n') return {next, true};
     if (plan.mode != Mode::wholeLine && *stop == plan.delimiter) {
-      if (naming) settleHeaderField(reader);
+      if (naming) {
+        settleHeaderField(reader);
+      } else if (record.dateIndex != noDateField) {
+        endDateField(reader);
+      }
       ++record.fieldNumber;
+      record.dateIndex = dateIndexOf(plan, record.fieldNumber);
+      text = textOfField(reader);
       record.quoting = Quoting::fieldStart;
       continue;
     }
@@ -163,6 +206,47 @@ TakenBytes takeRecordBytes(LineReader& reader, const char* next, const char* con
     record.quoting = record.quoting == Quoting::closed ? Quoting::quoted : Quoting::unquoted;
   }
   return {end, false};
+}
+
+// Whether a field's text stands for no value: it is one of the --null
+// texts, and with CSV the empty one only where not even quotes were written.
+bool isNull(const ReaderSettings& settings, std::string_view text, bool bareEmpty) {
+  for (const std::string_view null : settings.nulls) {
+    if (text == null && (!null.empty() || !settings.csv || bareEmpty)) return true;
+  }
+  return false;
+}
+
+// The day of a date field's text as the settings read it, or 0.
+std::int32_t dayOfFieldText(const LineReader& reader, std::string_view text) {
+  if (reader.settings.format == nullptr) return dayOfLineText(text);
+  return dayOfLineText(text, FormatJudge<GivenFormat>{&reader.plan.format});
+}
+
+// Writes the answer of the date field at `index` of the record that has
+// ended (`crlf`: in CR LF) and returns where it ends: nothing where it is no
+// date, which is then named, or where its text stands for no value.
+char* answerDateField(LineReader& reader, std::size_t index, char* out, bool crlf) {
+  const RecordState& record = reader.record;
+  const ReaderSettings& settings = reader.settings;
+  if (record.fieldNumber < reader.plan.fields[index]) {
+    reject(reader, record.firstLine, {record.head, record.headSize}, record.length - crlf,
+           Why::noField, record.fieldNumber, index);
+    return out;
+  }
+  const FieldText& field = reader.fieldTexts[index];
+  const std::string_view text(textOfDateField(reader, index), field.size);
+  if (field.length > settings.maxLength) {
+    reject(reader, record.firstLine, text, field.length, Why::tooLong, 0, index);
+    return out;
+  }
+  if (isNull(settings, text, field.bareEmpty)) return out;
+  const std::int32_t day = dayOfFieldText(reader, text);  // [0, 366]
+  if (day == 0) {
+    reject(reader, record.firstLine, text, text.size(), Why::text, 0, index);
+    return out;
+  }
+  return putDay(out, settings, day);
 }
 
 }  // namespace
@@ -190,12 +274,12 @@ std::uint64_t passedOn(const LineReader& reader) {
 
 void answerRecord(LineReader& reader) {
   RecordState& record = reader.record;
-  const std::uint64_t wanted = reader.plan.field;
+  const ReaderSettings& settings = reader.settings;
   const bool openQuotes = record.quoting == Quoting::quoted;  // only at the end of the input
   const bool droppedCr = record.lastByte == '\r';
   // Inside quotes a CR is a byte of the field, and of the record passed on.
-  if (droppedCr && openQuotes && reader.settings.pair) passOn(reader, "\r");
-  if (droppedCr && !openQuotes && (record.fieldNumber == wanted || namesColumn(reader))) {
+  if (droppedCr && openQuotes && settings.pair) passOn(reader, "\r");
+  if (droppedCr && !openQuotes && (record.dateIndex != noDateField || namesColumn(reader))) {
     // The CR was the last byte of the text: outside quotes, a record ends
     // only right after its last field.
     --record.textLength;
@@ -206,45 +290,36 @@ void answerRecord(LineReader& reader) {
     record = RecordState{};
     return;
   }
+  if (record.dateIndex != noDateField) endDateField(reader);
   ++reader.counts.records;
-  char* out = reader.output.answers.end();
   const bool crlf = droppedCr && !openQuotes;
-  const auto answer = [&reader, crlf](char* to, std::int32_t day) {
-    return reader.settings.pair ? putAnswer<true>(to, reader, day, crlf)
-                                : putAnswer<false>(to, reader, day, crlf);
-  };
-  if (openQuotes || record.fieldNumber < wanted) {
-    out = answer(out, 0);
-    const std::string_view head(record.head, record.headSize);
-    reject(reader, record.firstLine, head, record.length - (droppedCr && !openQuotes),
-           openQuotes ? Why::openQuotes : Why::noField, record.fieldNumber);
-  } else if (record.textLength > reader.settings.maxLength) {
-    out = answer(out, 0);
-    reject(reader, record.firstLine, {reader.textRoom.get(), record.textSize}, record.textLength,
-           Why::tooLong);
-  } else {
-    const std::string_view text(reader.textRoom.get(), record.textSize);
-    const ReaderSettings& settings = reader.settings;
-    std::int32_t day = 0;  // [0, 366]
-    if (settings.format == nullptr) {
-      day = dayOfLineText(text);
-    } else {
-      day = dayOfLineText(text, FormatJudge<GivenFormat>{&reader.plan.format});
-    }
-    out = answer(out, day);
-    if (day == 0) reject(reader, record.firstLine, text, text.size(), Why::text);
+  char* out = reader.output.answers.end();
+  if (settings.pair) *out++ = settings.delimiter;
+  for (std::size_t i = 0; i < reader.plan.fieldCount; ++i) {
+    if (i > 0) *out++ = settings.delimiter;
+    if (!openQuotes) out = answerDateField(reader, i, out, crlf);
   }
+  if (openQuotes) {
+    reject(reader, record.firstLine, {record.head, record.headSize}, record.length,
+           Why::openQuotes);
+  }
+  if (crlf && settings.pair) *out++ = '\r';
+  *out++ = '\n';
   reader.output.answers.upTo(out);
   record = RecordState{};
 }
 
 const char* readRecord(LineReader& reader, const char* next, const char* end) {
   RecordState& record = reader.record;
-  if (betweenRecords(reader)) record.firstLine = reader.counts.lines + 1;
+  if (betweenRecords(reader)) {
+    record.firstLine = reader.counts.lines + 1;
+    record.dateIndex = dateIndexOf(reader.plan, 1);
+  }
   if (reader.settings.pair) {
     const std::size_t room = roomToPassOn(reader);
     if (room == 0) {
       reader.input.fault = InputFault::headerTooLong;
+      reader.input.missingColumn = columnToFind(reader);
       return next;
     }
     if (static_cast<std::size_t>(end - next) > room) end = next + room;
@@ -260,8 +335,8 @@ const char* readRecord(LineReader& reader, const char* next, const char* end) {
   if (taken.ended) {
     ++reader.counts.lines;
     answerRecord(reader);
-  } else if (namesColumn(reader) && reader.input.column != 0) {
-    // The header named the column before its end: the rest of it is read
+  } else if (namesColumn(reader) && columnToFind(reader) == noDateField) {
+    // The header named the columns before its end: the rest of it is read
     // as any other header is.
     settleColumn(reader);
   }

@@ -814,6 +814,46 @@ TEST(BatchCommandLine, AddsTheDayOfANamedColumnOfASpreadsheetExport) {
   }
 }
 
+// A database's export with two date columns and NULLs: both answered in
+// one pass, a NULL answered empty and named nowhere, a date that is none
+// named with its field.
+TEST(BatchCommandLine, AnswersEveryDateColumnOfADatabaseExport) {
+  const std::string sqlite =
+      "id,order_date,ship_date\n"
+      "1,2023-03-07,2023-03-09\n"
+      "2,2023-12-25,\n"
+      "3,2023-02-29,\"\"\n";
+  const Outcome o = runBatch(
+      {"--csv", "--header", "-i", "%Y-%m-%d", "--null=", "-f", "order_date,ship_date", "--pair"},
+      sqlite);
+  EXPECT_EQ(o.out,
+            "id,order_date,ship_date,order_date_day,ship_date_day\n"
+            "1,2023-03-07,2023-03-09,66,68\n"
+            "2,2023-12-25,,359,\n"
+            "3,2023-02-29,\"\",,\n");
+  EXPECT_EQ(o.err,
+            "ordivex-batch: standard input:4: field order_date: not a date: "
+            "\"2023-02-29\" (2023 is not a leap year: February has 28 days)\n"
+            "ordivex-batch: standard input:4: field ship_date: not a date: \"\" (an "
+            "empty field)\n");
+  EXPECT_EQ(o.status, 1);
+  // PostgreSQL's text format: TAB, and \N for NULL; fields by number, each
+  // -f adding one, and the answers' columns named.
+  const std::string postgres = "1\t2023-03-07\t\\N\n2\t\\N\t2023-12-31\n";
+  const Outcome numbered =
+      runBatch({"-i", "%Y-%m-%d", "--null", "\\N", "-f", "3", "-f", "2", "--pair"}, postgres);
+  EXPECT_EQ(numbered.out, "1\t2023-03-07\t\\N\t\t66\n2\t\\N\t2023-12-31\t365\t\n");
+  EXPECT_EQ(numbered.err, "");
+  EXPECT_EQ(numbered.status, 0);
+  const Outcome renamed = runBatch({"--header", "-i", "%Y-%m-%d", "--null", "\\N", "-f", "2,3",
+                                    "--name", "ordered", "--name", "shipped"},
+                                   "id\to\ts\n" + postgres);
+  EXPECT_EQ(renamed.out, "ordered\tshipped\n66\t\n\t365\n");
+  EXPECT_EQ(renamed.status, 0);
+  const Outcome byNumber = runBatch({"--csv", "--header", "-f", "2,3", "-q"}, "a,b,c\n");
+  EXPECT_EQ(byNumber.out, "2_day,3_day\n");
+}
+
 // Each input's header gives the column's place; an input whose header has
 // no such column is named, none of its records answered, status 2, and the
 // inputs after it are read.

@@ -980,6 +980,135 @@ TEST(ReadChunk, FindsTheColumnNamedInTheHeader) {
   }
 }
 
+// The message for a date field of line `number` of the input "in", where
+// several fields hold a date.
+std::string notADateIn(std::uint64_t number, const std::string& field, const std::string& shown,
+                       const std::string& reason) {
+  return "ordivex-batch: in:" + std::to_string(number) + ": field " + field +
+         ": not a date: " + shown + " (" + reason + ")\n";
+}
+
+// Several fields of each record hold a date: each is judged, and the
+// record's answers are written on one line in the order the fields were
+// given, between delimiters; a field that is no date has an empty answer
+// and a message that names it.
+TEST(ReadChunk, AnswersEachDateFieldOfARecord) {
+  static constexpr DateField third[] = {{3, {}}};
+  static constexpr DateField first[] = {{1, {}}};
+  static constexpr DateField second[] = {{2, {}}};
+  static constexpr DateField secondAndFourth[] = {{2, {}}, {4, {}}};
+  static constexpr DateField ship[] = {{0, "ship"}};
+  ReaderSettings oneAndThree = fieldSettings(1, '\t');
+  oneAndThree.moreFields = third;
+  ReaderSettings threeAndOne = fieldSettings(3, '\t');
+  threeAndOne.moreFields = first;
+  ReaderSettings csvOneAndThree = fieldSettings(1, ',', true);
+  csvOneAndThree.moreFields = third;
+  ReaderSettings csvOneAndTwo = fieldSettings(1, ',', true);
+  csvOneAndTwo.moreFields = second;
+  ReaderSettings paired = csvOneAndTwo;
+  paired.pair = true;
+  ReaderSettings four = fieldSettings(3, ',');
+  four.moreFields = secondAndFourth;
+  ReaderSettings named = fieldSettings(0, ',', true);
+  named.column = "order";
+  named.moreFields = ship;
+  named.header = true;
+  named.pair = true;
+  named.answerName = "order_day,ship_day";
+  ReaderSettings mixed = named;
+  mixed.column = {};
+  mixed.field = 1;
+  mixed.answerName = "1_day,ship_day";
+  const std::string badFeb = "\"02/30/2000\"";
+  const SettingsCase cases[] = {
+      {"fields 1 and 3", oneAndThree, "03/01/2000\tx\t12/31/2000\n", "61\t366\n", ""},
+      {"in the order given", threeAndOne, "03/01/2000\tx\t12/31/2000\n", "366\t61\n", ""},
+      {"three fields, the first given in the middle", four, "x,03/01/2000,12/31/2000,01/01/2000\n",
+       "366,61,1\n", ""},
+      {"one that is no date", threeAndOne, "02/30/2000\tx\t12/31/2000\n", "366\t\n",
+       notADateIn(1, "1", badFeb, "February has 29 days")},
+      {"both no date", oneAndThree, "02/30/2000\tx\tbad\n", "\t\n",
+       notADateIn(1, "1", badFeb, "February has 29 days") +
+           notADateIn(1, "3", "\"bad\"", notTheForm)},
+      {"a record without the last", oneAndThree, "03/01/2000\tx\n", "61\t\n",
+       notADateIn(1, "3", "\"03/01/2000\\tx\"", "the record has no field 3, only 2")},
+      {"a CR ends only the last field", csvOneAndTwo, "03/01/2000,12/31/2000\r\n", "61,366\n", ""},
+      {"a CR inside the first", csvOneAndTwo, "03/01/2000\r,12/31/2000\n", ",366\n",
+       notADateIn(1, "1", "\"03/01/2000\\r\"", yearNotDigits)},
+      {"quotes over two lines between them", csvOneAndThree,
+       "\"03/01/2000\",\"a,\nb\",\"12/31/2000\"\n02/29/2001,x,01/01/2000\n", "61,366\n,1\n",
+       notADateIn(3, "1", "\"02/29/2001\"", "2001 is not a leap year: February has 28 days")},
+      {"quotes open at the end: one message", csvOneAndTwo, "03/01/2000,\"ab", ",\n",
+       notADate(1, "\"03/01/2000,\\\"ab\"", quotesOpen)},
+      {"paired", paired, "03/01/2000,12/31/2000\r\nbad,01/01/2000\n",
+       "03/01/2000,12/31/2000,61,366\r\nbad,01/01/2000,,1\n",
+       notADateIn(2, "1", "\"bad\"", notTheForm)},
+      {"columns named in the header", named, "id,ship,order\r\n1,03/02/2000,03/01/2000\r\n",
+       "id,ship,order,order_day,ship_day\r\n1,03/02/2000,03/01/2000,61,62\r\n", ""},
+      {"a number and a column", mixed, "03/01/2000,ship\n12/31/2000,bad\n",
+       "03/01/2000,ship,1_day,ship_day\n12/31/2000,bad,366,\n",
+       notADateIn(2, "ship", "\"bad\"", notTheForm)},
+  };
+  for (const auto& c : cases) ASSERT_NO_FATAL_FAILURE(expectAtEveryCut(c));
+  // The first column missing from a header is the one named.
+  ReadSetup setup;
+  setup.settings = named;
+  const std::string onlyOrder = "order,x\n03/01/2000,y\n";
+  LineReader reader;
+  reader.settings = named;
+  ASSERT_TRUE(reserveRoom(reader, 2));
+  Read read;
+  readInput(reader, onlyOrder, {}, read);
+  EXPECT_EQ(read.fault, InputFault::noColumn);
+  EXPECT_EQ(reader.input.missingColumn, 1u);
+  EXPECT_EQ(read.answers, "");
+}
+
+// A field whose text is one of the --null texts has an empty answer and no
+// message, and is no record that fails; with CSV the empty text is NULL only
+// where not even quotes were written, as PostgreSQL's COPY writes them.
+TEST(ReadChunk, TakesNullsForNoValue) {
+  static constexpr std::string_view empty[] = {""};
+  static constexpr std::string_view postgres[] = {"\\N"};
+  static constexpr std::string_view both[] = {"NULL", ""};
+  static constexpr DateField third[] = {{3, {}}};
+  ReaderSettings csvEmpty = fieldSettings(1, ',', true);
+  csvEmpty.nulls = empty;
+  ReaderSettings tsvEmpty = fieldSettings(2, '\t');
+  tsvEmpty.nulls = empty;
+  ReaderSettings csvPostgres = fieldSettings(2, ',', true);
+  csvPostgres.nulls = postgres;
+  ReaderSettings tsvPostgres = fieldSettings(1, '\t');
+  tsvPostgres.nulls = postgres;
+  ReaderSettings lines;
+  lines.nulls = both;
+  ReaderSettings twoFields = csvEmpty;
+  twoFields.moreFields = third;
+  twoFields.pair = true;
+  const SettingsCase cases[] = {
+      {"an empty field", csvEmpty, ",x\n03/01/2000,y\n", "\n61\n", ""},
+      {"an empty last field, before CR LF", tsvEmpty, "x\t\r\n", "\n", ""},
+      {"\"\" is an empty text", csvEmpty, "\"\",x\n", "\n", notADate(1, "\"\"", emptyField)},
+      {"a field that is missing is still named", tsvEmpty, "x\n", "\n",
+       notADate(1, "\"x\"", "the record has no field 2, only 1")},
+      {"\\N", tsvPostgres, "\\N\tx\n\\N \tx\n", "\n\n", notADate(2, "\"\\\\N \"", notTheForm)},
+      {"\\N in quotes", csvPostgres, "a,\"\\N\"\na,\n", "\n\n", notADate(2, "\"\"", emptyField)},
+      {"whole lines", lines, "NULL\n\n03/01/2000\nnull\n", "\n\n61\n\n",
+       notADate(4, "\"null\"", notTheForm)},
+      {"among several fields", twoFields, ",x,03/01/2000\n03/01/2000,y,\"\"\n",
+       ",x,03/01/2000,,61\n03/01/2000,y,\"\",61,\n", notADateIn(2, "3", "\"\"", emptyField)},
+      {"many lines", csvEmpty, repeated("03/01/2000,x\n,y\n", 30), repeated("61\n\n", 30), ""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(expectAtEveryCut(c));
+    const Read read = readWhole(c.input, {c.settings});
+    EXPECT_EQ(read.rejected,
+              static_cast<std::uint64_t>(std::count(c.messages.begin(), c.messages.end(), '\n')))
+        << c.what;
+  }
+}
+
 // The fast readings of fields give what the slow reading gives, on every
 // text of up to six bytes of quotes, delimiters, CR, LF and a plain byte:
 // after a first field of the commonest date (read off its bytes), before a
