@@ -228,6 +228,12 @@ void reportFault(Run& run, const Input& input) {
       return reportInput(
           run, input.shown,
           {"a header longer than 65536 bytes is not searched for the column '", column, "'"});
+    case InputFault::headerDiffers:
+      return reportInput(run, input.shown, {"its header differs from the first input's"});
+    case InputFault::headerTooLongToCompare:
+      return reportInput(run, input.shown,
+                         {"a header longer than 65536 bytes is not compared with the first "
+                          "input's"});
   }
 }
 

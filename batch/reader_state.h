@@ -163,8 +163,11 @@ enum class HeaderState : std::uint8_t {
 // Why an input cannot be read to its end.
 enum class InputFault : std::uint8_t {
   none,
-  noColumn,       // its header has no field of the column named
-  headerTooLong,  // its header, held back in pair mode, outgrew longestHeldHeader
+  noColumn,                // its header has no field of the column named
+  headerTooLong,           // its header, held back in pair mode, outgrew longestHeldHeader
+  headerDiffers,           // in pair mode, its header is not the first input's
+  headerTooLongToCompare,  // in pair mode, its header or the first input's is longer
+                           // than longestHeldHeader, and they are not compared
 };
 
 // Where the input stands between its records; InputState{} at its start.
@@ -182,6 +185,17 @@ struct InputState {
   InputFault fault = InputFault::none;  // once set, the input is read no more
   LookSchedule runLooks;                // for runs of lines of the commonest text
   LookSchedule recordLooks;             // for the fast readings of records
+};
+
+// In pair mode with a header, the header is written once, from the first
+// input that answers one; each later input's header is compared with it,
+// less its byte-order mark and line end, and is not written. Each holds at
+// most longestHeldHeader + 1 bytes: one more tells that it is longer.
+struct SharedHeader {
+  std::size_t firstSize = 0;  // the first header's bytes kept
+  std::size_t laterSize = 0;  // the header being compared, its bytes kept so far
+  bool written = false;       // the first header has been written: later ones are compared
+  bool markWritten = false;   // a byte-order mark has been written before it
 };
 
 struct ReaderCounts {
@@ -207,6 +221,9 @@ struct LineReader {
   std::size_t textPart = 0;
   std::unique_ptr<char[]> heldHeader;  // a header held back, where a column is named in
                                        // pair mode
+  SharedHeader sharedHeader;
+  std::unique_ptr<char[]> headerCopies;  // in pair mode with a header: the first header,
+                                         // then the one compared, each in heldHeaderRoom
 };
 
 // ---- Where the reader stands, by name ----

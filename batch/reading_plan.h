@@ -27,6 +27,12 @@ inline bool holdingHeader(const LineReader& reader) {
   return reader.settings.pair && namesColumn(reader);
 }
 
+// Whether the header being read is a later input's, compared with the
+// first input's header and not written.
+inline bool comparesHeader(const LineReader& reader) {
+  return readsHeader(reader) && reader.settings.pair && reader.sharedHeader.written;
+}
+
 // The most the header's answer takes: in pair mode the delimiter, then the
 // name, a CR and a LF.
 std::size_t headerAnswerSize(const ReaderSettings& settings);

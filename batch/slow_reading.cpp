@@ -13,12 +13,47 @@ namespace {
 
 // ---- Passing a record's bytes on, in pair mode ----
 
+// Keeps a copy of bytes of the header, the first input's or a later one's,
+// up to one byte more than longestHeldHeader. Returns whether they are
+// passed on: only the first input's are.
+bool keepHeaderBytes(LineReader& reader, std::string_view bytes) {
+  SharedHeader& shared = reader.sharedHeader;
+  const bool later = shared.written;
+  std::size_t& size = later ? shared.laterSize : shared.firstSize;
+  char* const copy = reader.headerCopies.get() + (later ? heldHeaderRoom : 0);
+  const std::size_t kept = std::min(bytes.size(), longestHeldHeader + 1 - size);
+  put(copy + size, bytes.substr(0, kept));
+  size += kept;
+  return !later;
+}
+
+// Passes on bytes of a record; in pair mode a header's are kept to be
+// compared, and a later input's header is not passed on.
+void passOnRecord(LineReader& reader, std::string_view bytes) {
+  if (readsHeader(reader) && reader.headerCopies != nullptr && !keepHeaderBytes(reader, bytes)) {
+    return;
+  }
+  passOn(reader, bytes);
+}
+
 // Passes on bytes of the record, but for a CR at their end, which is held
 // back until the next byte; a CR held back before is passed on first, since
 // more of the record came after it.
 void echo(LineReader& reader, const char* bytes, std::size_t size) {
-  if (!betweenRecords(reader) && reader.record.lastByte == '\r') passOn(reader, "\r");
-  passOn(reader, {bytes, bytes[size - 1] == '\r' ? size - 1 : size});
+  if (!betweenRecords(reader) && reader.record.lastByte == '\r') passOnRecord(reader, "\r");
+  passOnRecord(reader, {bytes, bytes[size - 1] == '\r' ? size - 1 : size});
+}
+
+// Whether a later input's header, now read to its end, is the first
+// input's; else why it is not.
+InputFault compareHeader(const LineReader& reader) {
+  const SharedHeader& shared = reader.sharedHeader;
+  if (shared.firstSize > longestHeldHeader || shared.laterSize > longestHeldHeader) {
+    return InputFault::headerTooLongToCompare;
+  }
+  const std::string_view first(reader.headerCopies.get(), shared.firstSize);
+  const std::string_view later(reader.headerCopies.get() + heldHeaderRoom, shared.laterSize);
+  return first == later ? InputFault::none : InputFault::headerDiffers;
 }
 
 // How many more bytes of the record may be passed on now.
@@ -134,7 +169,16 @@ void answerHeader(LineReader& reader, bool droppedCr) {
     }
     settleColumn(reader);
   }
+  if (comparesHeader(reader)) {
+    // The first input's header was written: this one only has to be the same.
+    reader.input.fault = compareHeader(reader);
+    if (!readsOn(reader)) return;
+    reader.input.header = HeaderState::none;
+    ++reader.counts.records;
+    return;
+  }
   reader.input.header = HeaderState::none;
+  reader.sharedHeader.written = settings.pair;
   ++reader.counts.records;
   char* out = reader.output.answers.end();
   if (settings.pair) *out++ = settings.delimiter;
@@ -268,7 +312,10 @@ void passOnHeld(LineReader& reader) {
 
 std::uint64_t passedOn(const LineReader& reader) {
   const RecordState& record = reader.record;
-  if (!reader.settings.pair || betweenRecords(reader) || holdingHeader(reader)) return 0;
+  if (!reader.settings.pair || betweenRecords(reader) || holdingHeader(reader) ||
+      comparesHeader(reader)) {
+    return 0;
+  }
   return record.length - (record.lastByte == '\r');
 }
 
@@ -278,7 +325,7 @@ void answerRecord(LineReader& reader) {
   const bool openQuotes = record.quoting == Quoting::quoted;  // only at the end of the input
   const bool droppedCr = record.lastByte == '\r';
   // Inside quotes a CR is a byte of the field, and of the record passed on.
-  if (droppedCr && openQuotes && settings.pair) passOn(reader, "\r");
+  if (droppedCr && openQuotes && settings.pair) passOnRecord(reader, "\r");
   if (droppedCr && !openQuotes && (record.dateIndex != noDateField || namesColumn(reader))) {
     // The CR was the last byte of the text: outside quotes, a record ends
     // only right after its last field.

@@ -854,6 +854,28 @@ TEST(BatchCommandLine, AnswersEveryDateColumnOfADatabaseExport) {
   EXPECT_EQ(byNumber.out, "2_day,3_day\n");
 }
 
+// A glob of exports in pair mode makes one CSV file: one header, the
+// first's; an input whose header differs is named and not answered, status
+// 2, and the next goes on.
+TEST(BatchCommandLine, WritesOneHeaderForAGlobOfExports) {
+  const std::string dir = testing::TempDir();
+  const std::string names[] = {dir + "/jan.csv", dir + "/feb.csv", dir + "/odd.csv",
+                               dir + "/mar.csv"};
+  std::ofstream(names[0]) << "\xef\xbb\xbf"
+                             "date,amount\r\n01/31/2023,1\r\n";
+  std::ofstream(names[1]) << "\xef\xbb\xbf"
+                             "date,amount\r\n02/28/2023,2\r\n";
+  std::ofstream(names[2]) << "date,total\n03/01/2023,3\n";
+  std::ofstream(names[3]) << "date,amount\n03/31/2023,4\n";
+  const Outcome o =
+      runBatch({"--csv", "--header", "--pair", names[0], names[1], names[2], names[3]});
+  EXPECT_EQ(o.out,
+            "\xef\xbb\xbf"
+            "date,amount,day\r\n01/31/2023,1,31\r\n02/28/2023,2,59\r\n03/31/2023,4,90\n");
+  EXPECT_EQ(o.err, "ordivex-batch: " + names[2] + ": its header differs from the first input's\n");
+  EXPECT_EQ(o.status, 2);
+}
+
 // Each input's header gives the column's place; an input whose header has
 // no such column is named, none of its records answered, status 2, and the
 // inputs after it are read.

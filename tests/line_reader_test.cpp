@@ -1109,6 +1109,105 @@ TEST(ReadChunk, TakesNullsForNoValue) {
   }
 }
 
+// In pair mode one header is written for many inputs, the first's; each
+// later input's header must be the same, less its byte-order mark and line
+// end, or the input is read no more. Plain mode answers each header.
+TEST(ReadChunk, WritesOneHeaderForManyInputs) {
+  const std::string bom = "\xef\xbb\xbf";
+  ReaderSettings paired = fieldSettings(1, ',', true);
+  paired.header = true;
+  paired.pair = true;
+  ReaderSettings named = paired;
+  named.field = 0;
+  named.column = "date";
+  ReaderSettings plain = paired;
+  plain.pair = false;
+  const std::string tooLong(longestHeldHeader + 1, 'a');
+  const struct {
+    const char* what;
+    ReaderSettings settings;
+    std::vector<std::string> inputs;
+    std::string answers;
+    InputFault fault;  // of the last input
+  } cases[] = {
+      {"the same header, with and without a byte-order mark and CR",
+       paired,
+       {bom + "date,x\r\n03/01/2000,a\r\n", "date,x\n12/31/2000,b\n",
+        bom + "date,x\r\n01/01/2000,c\n"},
+       bom + "date,x,day\r\n03/01/2000,a,61\r\n12/31/2000,b,366\n01/01/2000,c,1\n",
+       InputFault::none},
+      {"a header alone, then one with records",
+       paired,
+       {"date,x", "date,x\n03/01/2000,a\n"},
+       "date,x,day\n03/01/2000,a,61\n",
+       InputFault::none},
+      {"one that differs is not answered",
+       paired,
+       {"date,x\n03/01/2000,a\n", "date,y\n12/31/2000,b\n"},
+       "date,x,day\n03/01/2000,a,61\n",
+       InputFault::headerDiffers},
+      {"and the next goes on",
+       paired,
+       {"date,x\n03/01/2000,a\n", "date,x,y\n12/31/2000,b\n", "date,x\n01/01/2000,c\n"},
+       "date,x,day\n03/01/2000,a,61\n01/01/2000,c,1\n",
+       InputFault::none},
+      {"a header that only starts the first",
+       paired,
+       {"date,x\n03/01/2000,a\n", "date,x2\n"},
+       "date,x,day\n03/01/2000,a,61\n",
+       InputFault::headerDiffers},
+      {"an empty first input writes none",
+       paired,
+       {"", "date\n03/01/2000\n"},
+       "date,day\n03/01/2000,61\n",
+       InputFault::none},
+      {"one byte-order mark",
+       paired,
+       {bom, bom + "date\n03/01/2000\n", bom + "date\n"},
+       bom + "date,day\n03/01/2000,61\n",
+       InputFault::none},
+      {"too long to compare",
+       paired,
+       {"date\n", tooLong + "\n03/01/2000\n"},
+       "date,day\n",
+       InputFault::headerTooLongToCompare},
+      {"a column named",
+       named,
+       {"x,date\n1,03/01/2000\n", "x,date\r\n2,12/31/2000\r\n"},
+       "x,date,day\n1,03/01/2000,61\n2,12/31/2000,366\r\n",
+       InputFault::none},
+      {"a column named, in another place",
+       named,
+       {"x,date\n1,03/01/2000\n", "date,x\n12/31/2000,2\n"},
+       "x,date,day\n1,03/01/2000,61\n",
+       InputFault::headerDiffers},
+      {"no column in the first: the next one's is written",
+       named,
+       {"x,y\n1,2\n", "x,date\n1,03/01/2000\n"},
+       "x,date,day\n1,03/01/2000,61\n",
+       InputFault::none},
+      {"plain mode answers each",
+       plain,
+       {"date\n03/01/2000\n", "other\n12/31/2000\n"},
+       "day\n61\nday\n366\n",
+       InputFault::none},
+  };
+  for (const auto& c : cases) {
+    ReadSetup setup;
+    setup.settings = c.settings;
+    Read expected = readOf(c.answers, "");
+    expected.fault = c.fault;
+    // Each input cut at the same place, which none may pass.
+    std::size_t shortest = SIZE_MAX;
+    for (const std::string& input : c.inputs) shortest = std::min(shortest, input.size());
+    for (std::size_t cut = 0; cut <= std::min<std::size_t>(shortest, 24); ++cut) {
+      ASSERT_EQ(readInputs(c.inputs, {cut}, setup), expected) << c.what << ", cut at " << cut;
+    }
+    setup.answerRoom = 40;
+    ASSERT_EQ(readInputs(c.inputs, {}, setup), expected) << c.what << ", room for a few answers";
+  }
+}
+
 // The fast readings of fields give what the slow reading gives, on every
 // text of up to six bytes of quotes, delimiters, CR, LF and a plain byte:
 // after a first field of the commonest date (read off its bytes), before a
@@ -1210,20 +1309,24 @@ TEST(ReadChunk, RoomsHoldTheStartOfASecondInput) {
     std::size_t step;
     std::size_t rooms;  // of answers, from 1 byte
     std::string second;
-    std::string answers;  // of the second alone
+    std::string answers;       // of the second alone
+    std::string laterAnswers;  // of the second after the first, where they differ: in
+                               // pair mode its header is the first's, and not written
   } cases[] = {
-      {"a long name", header, "date\n", 0, 320, 1, 3, "date\n03/01/2000\n", name + "\n61\n"},
+      {"a long name", header, "date\n", 0, 320, 1, 3, "date\n03/01/2000\n", name + "\n61\n", ""},
       {"a long name, paired", pairedHeader, "date\n", 0, 320, 1, 3, "date\n03/01/2000\n",
-       "date\t" + name + "\n03/01/2000\t61\n"},
-      {"a header held back", held, "date\n", 65300, 65900, 3, 1, heldHeader + "x,03/01/2000\n",
-       heldHeader.substr(0, heldHeader.size() - 1) + "," + name + "\nx,03/01/2000,61\n"},
+       "date\t" + name + "\n03/01/2000\t61\n", "03/01/2000\t61\n"},
+      {"a header held back", held, heldHeader, 65300, 65900, 3, 1, heldHeader + "x,03/01/2000\n",
+       heldHeader.substr(0, heldHeader.size() - 1) + "," + name + "\nx,03/01/2000,61\n",
+       "x,03/01/2000,61\n"},
       {"two bytes of a byte-order mark", paired, "", 0, 40, 1, 16,
        "\xef\xbb"
        "03/01/2000\n",
        "\xef\xbb"
-       "03/01/2000\t\n"},
+       "03/01/2000\t\n",
+       ""},
       {"a format shown escaped", under(escaped, shownFormat), "", 0, 8, 1, 1,
-       "7" + escapes.substr(0, 30) + "\x02" + escapes.substr(0, 39) + "3-2000\n", "\n"},
+       "7" + escapes.substr(0, 30) + "\x02" + escapes.substr(0, 39) + "3-2000\n", "\n", ""},
   };
   for (const auto& c : cases) {
     const Read second = readWhole(c.second, {c.settings});
@@ -1238,7 +1341,7 @@ TEST(ReadChunk, RoomsHoldTheStartOfASecondInput) {
       for (std::size_t length = c.fromL; length <= c.toL; length += c.step) {
         const std::string first = c.firstStart + std::string(length, '7') + "\n";
         Read expected = readWhole(first, {c.settings});
-        expected.answers += second.answers;
+        expected.answers += c.laterAnswers.empty() ? second.answers : c.laterAnswers;
         expected.messages += second.messages;
         expected.rejected += second.rejected;
         const Read read = readInputs({first, c.second}, {}, little);
