@@ -9,11 +9,11 @@ void makeAnswerTexts(AnswerTexts& answers, const ReaderSettings& settings) {
       char text[answerSlot] = {};
       std::size_t size = 0;
       if (settings.pair) text[size++] = settings.delimiter;
-      const unsigned digits = day == 0 ? 0 : settings.pad || day >= 100 ? 3 : day >= 10 ? 2 : 1;
-      for (unsigned i = digits, rest = day; i > 0; --i, rest /= 10) {
-        text[size + i - 1] = static_cast<char>('0' + rest % 10);
+      // Only where the answers fit their words are the texts stored whole.
+      if (day != 0 && answersFitWords(settings)) {
+        const char* const end = putDay(text + size, settings, static_cast<std::int32_t>(day));
+        size = static_cast<std::size_t>(end - text);
       }
-      size += digits;
       if (crlf && settings.pair) text[size++] = '\r';
       text[size++] = '\n';
       const std::size_t index = answerIndex<true>(day, crlf);
@@ -23,7 +23,18 @@ void makeAnswerTexts(AnswerTexts& answers, const ReaderSettings& settings) {
   }
 }
 
+std::size_t longestAnswerText(const ReaderSettings& settings) {
+  return settings.output != nullptr ? longestOutputOf(*settings.output) : 3;
+}
+
+bool answersFitWords(const ReaderSettings& settings) {
+  if (settings.output == nullptr) return true;
+  return writesDayAlone(*settings.output) &&
+         (settings.pair ? 1 : 0) + longestOutputOf(*settings.output) + 2 <= answerSlot;
+}
+
 char* putDay(char* out, const ReaderSettings& settings, std::int32_t day) {
+  if (settings.output != nullptr) return putDate(out, *settings.output, {0, 0, 0, day});
   const auto value = static_cast<unsigned>(day);
   if (settings.pad || value >= 100) *out++ = static_cast<char>('0' + value / 100);
   if (settings.pad || value >= 10) *out++ = static_cast<char>('0' + value / 10 % 10);

@@ -26,8 +26,19 @@ template <bool pair>
 }
 
 // Writes the day (1 to 366) as the slow reading answers it, in decimal, or
-// in three digits where padded: 61 -> "61", or "061".
+// in three digits where padded: 61 -> "61", or "061"; or as the output
+// format lays out a day of the year alone.
 char* putDay(char* out, const ReaderSettings& settings, std::int32_t day);
+
+// The longest answer of one date field, its delimiters and line end aside:
+// "366", or the longest the output format writes.
+std::size_t longestAnswerText(const ReaderSettings& settings);
+
+// Whether each answer, after the delimiter in pair mode and before its line
+// end, is one of the answer texts of the 366 days, each in one word, which
+// the fast readings store: without an output format, or with one of the day
+// alone that short.
+bool answersFitWords(const ReaderSettings& settings);
 
 // How many more answers the room holds, when each may need `answerBytes`.
 inline std::size_t answersThatFit(const LineReader& reader, std::size_t answerBytes) {

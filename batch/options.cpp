@@ -30,11 +30,12 @@ enum : int {
 // The leading ':' makes getopt_long tell a missing value (':') from an
 // unknown option ('?'), and opterr = 0 leaves every message to this file,
 // which shows names safely and starts them with the program's own name.
-constexpr char shortOptions[] = ":f:d:i:pq";
+constexpr char shortOptions[] = ":f:d:i:o:pq";
 constexpr option longOptions[] = {
     {"field", required_argument, nullptr, 'f'},
     {"delimiter", required_argument, nullptr, 'd'},
     {"input-format", required_argument, nullptr, 'i'},
+    {"output-format", required_argument, nullptr, 'o'},
     {"csv", no_argument, nullptr, csvOption},
     {"header", no_argument, nullptr, headerOption},
     {"name", required_argument, nullptr, nameOption},
@@ -206,6 +207,22 @@ bool readFormat(CommandLine& line, std::string_view value) {
   return true;
 }
 
+// The value of --output-format: how each answer is laid out, read into the
+// command line's output format, or what is wrong with it.
+bool readOutputFormat(CommandLine& line, std::string_view value) {
+  const OutputCheck check = compileOutputFormat(value, line.output);
+  if (check.fault != OutputFault::none) {
+    char fault[longestOutputFault];
+    const char* const end = putOutputFault(fault, value, check);
+    return usageError(line, {"invalid output format '",
+                             Shown(value).view(),
+                             "': ",
+                             {fault, static_cast<std::size_t>(end - fault)}});
+  }
+  line.settings.output = &line.output;
+  return true;
+}
+
 // Whether an answer's name must be written in CSV quotes, or cannot be
 // written at all outside CSV: it holds the delimiter, a CR or a LF, or with
 // CSV a quote.
@@ -316,6 +333,7 @@ bool takeOption(CommandLine& line, int found, std::string_view last, bool& delim
     case 'f': return readFields(line, optarg);
     case 'd': delimiterGiven = true; return readDelimiter(line, optarg);
     case 'i': return readFormat(line, optarg);
+    case 'o': return readOutputFormat(line, optarg);
     case csvOption: settings.csv = true; return true;
     case headerOption: settings.header = true; return true;
     case nameOption: nameGiven = true; return readName(line, optarg);
@@ -367,6 +385,9 @@ bool settleOptions(CommandLine& line, bool delimiterGiven, bool nameGiven) {
       return usageError(line, {"invalid field number '", Shown(column).view(),
                                "': a column is named only with --header"});
     }
+  }
+  if (settings.pad && settings.output != nullptr) {
+    return usageError(line, {"--pad writes what -o %j writes: give one of them"});
   }
   if (nameGiven && !settings.header) {
     return usageError(line, {"--name names the answers' column of a header: it needs --header"});

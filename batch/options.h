@@ -25,8 +25,9 @@ enum class Action {
 struct CommandLine {
   Action action = Action::run;
   ReaderSettings settings;
-  int firstInput = 0;  // argv[firstInput] to argv[argc - 1] name the inputs
-  DateFormat format;   // -i's, where settings.format points
+  int firstInput = 0;   // argv[firstInput] to argv[argc - 1] name the inputs
+  DateFormat format;    // -i's, where settings.format points
+  OutputFormat output;  // -o's, where settings.output points
   char shownFormat[longestShownFormat] = {};
   std::unique_ptr<char[]> headerAnswer;  // the answers' names as the header writes them
   DateField fields[mostDateFields];      // -f's, in order; fields[0] is settings.field/column

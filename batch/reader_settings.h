@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "date_format.h"
+#include "output_format.h"
 
 // The longest text that may still be a date: the longest argument Linux
 // passes to a program, and so the longest the one-date program can judge.
@@ -49,6 +50,8 @@ struct ReaderSettings {
   const DateFormat* format = nullptr;       // the date's layout; nullptr: mm/dd/year, as
                                             // the one-date program reads it
   std::string_view shownFormat;             // the format as messages show it (putShownFormat)
+  const OutputFormat* output = nullptr;     // how each answer is laid out; nullptr: the day,
+                                            // in three digits where padded
 };
 
 // How many fields of a record hold a date: 1, and those after the first.

@@ -36,9 +36,6 @@ inline constexpr std::size_t messageSizeBesidesName =
 // holds the column named.
 inline constexpr std::size_t longestHeldHeader = 64 * 1024;
 
-// The longest answer of a date field as the slow reading writes it: "366".
-inline constexpr std::size_t longestDayAnswer = 3;
-
 // Each answer is stored as one word, the first bytes of which it is.
 inline constexpr std::size_t answerSlot = sizeof(std::uint64_t);
 
@@ -97,7 +94,8 @@ struct ReadingPlan {
   // 0 for one whose column the header is still to tell.
   std::uint64_t fields[mostDateFields] = {};
   std::size_t fieldCount = 1;
-  bool namesColumns = false;  // a header is read for the columns named
+  bool namesColumns = false;     // a header is read for the columns named
+  bool answersNeedDate = false;  // the output format writes more than the day of the year
 };
 
 // The index in the plan of no date field.

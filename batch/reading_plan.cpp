@@ -13,7 +13,7 @@ std::size_t headerAnswerSize(const ReaderSettings& settings) {
 
 std::size_t recordAnswerSize(const ReaderSettings& settings) {
   const std::size_t count = dateFieldCount(settings);
-  const std::size_t answers = count * longestDayAnswer + (count - 1);
+  const std::size_t answers = count * longestAnswerText(settings) + (count - 1);
   return std::max(answerSlot, (settings.pair ? 1 : 0) + answers + 2);
 }
 
@@ -67,5 +67,6 @@ void makePlan(LineReader& reader) {
   plan.messageSlot = messageSlot(settings, reader.input.name.size());
   plan.headerAnswer = headerAnswerSize(settings);
   plan.recordAnswer = recordAnswerSize(settings);
+  plan.answersNeedDate = settings.output != nullptr && !writesDayAlone(*settings.output);
   plan.windowReading = windowReadingFor(reader);
 }

@@ -374,7 +374,9 @@ WindowReading windowReadingFor(const LineReader& reader) {
   if (plan.namesColumns) return nullptr;  // the header is read first
   // The readings of records answer one date field each, in days alone, and
   // take every text that is no date for one that fails.
-  if (plan.fieldCount > 1 || !settings.nulls.empty()) return nullptr;
+  if (plan.fieldCount > 1 || !settings.nulls.empty() || !answersFitWords(settings)) {
+    return nullptr;
+  }
   // A record that starts with the commonest text and the delimiter is read
   // off those bytes where the date is the first field, such a text may be a
   // date, and the delimiter is no byte of it (with "-d 0", "01/09/1999" is

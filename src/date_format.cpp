@@ -112,20 +112,25 @@ FormatMatch matchFormat(std::string_view text, const DateFormat& format) {
   return match;
 }
 
-std::int32_t dayOfTextAs(std::string_view text, const DateFormat& format) {
+CalendarDate dateOfTextAs(std::string_view text, const DateFormat& format) {
   const FormatMatch match = matchFormat(text, format);
   // Checks first, as isADate makes them: the layout, the year, the month,
   // then the day within the month of that year.
-  if (match.miss != FormatMiss::none || !isAYear(match.yearText)) return 0;
+  if (match.miss != FormatMiss::none || !isAYear(match.yearText)) return {};
   std::int32_t month = match.namedMonth;
   if (month == 0) {
-    if (!isAMonth(match.monthText)) return 0;
+    if (!isAMonth(match.monthText)) return {};
     month = fieldValue(match.monthText);
   }
   const std::int32_t year = fieldValue(match.yearText);
   const bool yearIsNegative = match.yearText[0] == '-';
-  if (!isADayNum(match.dayText, year, month, yearIsNegative)) return 0;
+  if (!isADayNum(match.dayText, year, month, yearIsNegative)) return {};
   const std::int32_t day = fieldValue(match.dayText);
-  return yearIsNegative ? negativeDaysThisYear(day, month, year)
-                        : positiveDaysThisYear(day, month, year);  // [1, 366]
+  return {year, month, day,
+          yearIsNegative ? negativeDaysThisYear(day, month, year)
+                         : positiveDaysThisYear(day, month, year)};  // [1, 366]
+}
+
+std::int32_t dayOfTextAs(std::string_view text, const DateFormat& format) {
+  return dateOfTextAs(text, format).dayOfYear;
 }

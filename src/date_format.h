@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "calendar.h"
+
 // What a piece of a format stands for.
 enum class FormatPart : std::uint8_t {
   literal,            // bytes that stand for themselves ("%%" is one "%")
@@ -192,6 +194,11 @@ FormatMatch matchFormat(std::string_view text, const DateFormat& format);
 // isADayNum judge them. ("07.03.2023", "%d.%m.%Y") -> 66, ("2023-02-29",
 // "%Y-%m-%d") -> 0, ("0000-01-01", "%Y-%m-%d") -> 0 (there is no year 0)
 std::int32_t dayOfTextAs(std::string_view text, const DateFormat& format);
+
+// The date of `text` read under `format`, judged as dayOfTextAs judges it;
+// its dayOfYear is 0 where it is no date. ("07.03.-44", "%d.%m.%Y") -> -44,
+// 3, 7, 66
+CalendarDate dateOfTextAs(std::string_view text, const DateFormat& format);
 
 // The month whose English name, or its first three letters, `text` is, in
 // any case, or 0: ("mar", false) -> 3, ("MARCH", true) -> 3, ("Mar", true) -> 0

@@ -1208,6 +1208,57 @@ TEST(ReadChunk, WritesOneHeaderForManyInputs) {
   }
 }
 
+// An output format, made once for a test.
+const OutputFormat* outputFormat(const char* text) {
+  static OutputFormat formats[16];
+  static std::size_t used = 0;
+  OutputFormat& format = formats[used++];
+  EXPECT_EQ(compileOutputFormat(text, format).fault, OutputFault::none) << text;
+  return &format;
+}
+
+// Each answer as the output format lays it out, in lines and in fields, in
+// pair mode and with several fields, from the table of the days where the
+// format writes the day alone and from each date where it writes more; a
+// long answer has the room it needs.
+TEST(ReadChunk, LaysOutEachAnswerAsTheOutputFormatSays) {
+  static const DateFormat iso = formatOf("%Y-%m-%d");
+  static constexpr DateField second[] = {{2, {}}};
+  ReaderSettings ordinal;
+  ordinal.output = outputFormat("%Y-%j");
+  ReaderSettings padded;
+  padded.output = outputFormat("%j");
+  ReaderSettings wordy;
+  wordy.output = outputFormat("day %-j");
+  ReaderSettings isoToOrdinal = under(iso, "%Y-%m-%d");
+  isoToOrdinal.output = ordinal.output;
+  isoToOrdinal.pair = true;
+  ReaderSettings names = fieldSettings(1, ',', true);
+  names.moreFields = second;
+  names.output = outputFormat("%-d %B %-Y");
+  ReaderSettings longest;
+  longest.output = outputFormat(
+      "%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B"
+      "%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B");
+  std::string september;
+  for (int i = 0; i < 80; ++i) september += "September";
+  const SettingsCase cases[] = {
+      {"the ordinal date", ordinal, "03/07/2023\n12/31/-1\n01/01/0009\nbad\n",
+       "2023-066\n-0001-366\n0009-001\n\n", notADate(4, "\"bad\"", notTheForm)},
+      {"many of them", ordinal, repeated("03/07/2023\n", 40), repeated("2023-066\n", 40), ""},
+      {"the day in three digits", padded, repeated("01/09/2023\n12/31/2000\n", 20),
+       repeated("009\n366\n", 20), ""},
+      {"the day and words", wordy, repeated("01/09/2023\n12/31/2000\n", 20),
+       repeated("day 9\nday 366\n", 20), ""},
+      {"from ISO, paired", isoToOrdinal, "2023-03-07\r\n1900-02-29\n",
+       "2023-03-07\t2023-066\r\n1900-02-29\t1900-060\n", ""},
+      {"two fields, with names", names, "03/15/-44,09/02/1752\r\n",
+       "15 March -44,2 September 1752\n", ""},
+      {"a long answer", longest, "09/30/2000\n09/01/1\n", september + "\n" + september + "\n", ""},
+  };
+  for (const auto& c : cases) ASSERT_NO_FATAL_FAILURE(expectAtEveryCut(c));
+}
+
 // The fast readings of fields give what the slow reading gives, on every
 // text of up to six bytes of quotes, delimiters, CR, LF and a plain byte:
 // after a first field of the commonest date (read off its bytes), before a

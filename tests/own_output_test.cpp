@@ -172,6 +172,17 @@ TEST(OwnOutput, TellsWhatIsWrongWithAnOption) {
        "invalid format '%Y-%m-%d\\x1b%\\x1b': %\\x1b is not one of %Y %m %b %B %d %%"},
       {{"-i", "%Y%m%d" + std::string(251, '.')},
        "invalid format '%Y%m%d" + std::string(58, '.') + "...': longer than 256 bytes"},
+      {{"-o", "%Y-%q"},
+       "invalid output format '%Y-%q': %q is not one of %j %Y %m %d %b %B %F %%, and %-j %-Y "
+       "%-m %-d"},
+      {{"--output-format=%-B"},
+       "invalid output format '%-B': %-B is not one of %j %Y %m %d %b %B %F %%, and %-j %-Y "
+       "%-m %-d"},
+      {{"-o", "%j%-"}, "invalid output format '%j%-': a lone %- at its end"},
+      {{"-o", "%j\n"},
+       "invalid output format '%j\\x0a': a line feed or carriage return: each answer is one "
+       "line"},
+      {{"--pad", "-o", "%j"}, "--pad writes what -o %j writes: give one of them"},
       {{"--field="}, "invalid field number ''"},
       {{"-f", "18446744073709551616"}, "invalid field number '18446744073709551616': too large"},
       {{"-d", "ab"}, "the delimiter must be one byte, not 'ab'"},
