@@ -113,7 +113,8 @@ constexpr CommonLayout commonLayoutOf(const DateFormat& format) {
       }
       continue;
     }
-    if (piece.part == FormatPart::monthAbbreviation || piece.part == FormatPart::monthName) {
+    if (piece.part == FormatPart::monthAbbreviation || piece.part == FormatPart::monthName ||
+        piece.part == FormatPart::dayOfYear) {
       return {};
     }
     const bool year = piece.part == FormatPart::year;

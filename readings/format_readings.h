@@ -98,7 +98,8 @@ inline std::int32_t dayOfShortTextAs(const char* text, std::size_t length, const
         break;
       }
       case FormatPart::monthAbbreviation:
-      case FormatPart::monthName: return dayOfTextAs({text, length}, format);
+      case FormatPart::monthName:
+      case FormatPart::dayOfYear: return dayOfTextAs({text, length}, format);
     }
   }
   if (at != length || !yearInBounds) return 0;

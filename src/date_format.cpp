@@ -96,6 +96,17 @@ FormatMatch matchFormat(std::string_view text, const DateFormat& format) {
         rest.remove_prefix(digits);
         break;
       }
+      case FormatPart::dayOfYear: {
+        const std::size_t width = fixedDigitsOf(piece.part);
+        std::size_t digits = leadingDigits(rest, 0);
+        if (piece.fixedWidth ? digits < width : digits - 1 >= width) {
+          return missed(FormatMiss::digits, i);
+        }
+        if (piece.fixedWidth) digits = width;
+        match.dayOfYearText = {rest.data(), digits};
+        rest.remove_prefix(digits);
+        break;
+      }
       case FormatPart::monthAbbreviation:
       case FormatPart::monthName: {
         // The name, then whatever the format has after it: "Marcha" is
@@ -117,13 +128,17 @@ CalendarDate dateOfTextAs(std::string_view text, const DateFormat& format) {
   // Checks first, as isADate makes them: the layout, the year, the month,
   // then the day within the month of that year.
   if (match.miss != FormatMiss::none || !isAYear(match.yearText)) return {};
+  const std::int32_t year = fieldValue(match.yearText);
+  const bool yearIsNegative = match.yearText[0] == '-';
+  if (!match.dayOfYearText.empty()) {
+    if (!isADayOfYear(match.dayOfYearText, year, yearIsNegative)) return {};
+    return dateOfDay(year, fieldValue(match.dayOfYearText));
+  }
   std::int32_t month = match.namedMonth;
   if (month == 0) {
     if (!isAMonth(match.monthText)) return {};
     month = fieldValue(match.monthText);
   }
-  const std::int32_t year = fieldValue(match.yearText);
-  const bool yearIsNegative = match.yearText[0] == '-';
   if (!isADayNum(match.dayText, year, month, yearIsNegative)) return {};
   const std::int32_t day = fieldValue(match.dayText);
   return {year, month, day,

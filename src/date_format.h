@@ -21,12 +21,13 @@ enum class FormatPart : std::uint8_t {
   monthAbbreviation,  // %b: an English month's first three letters, in any case
   monthName,          // %B: an English month's whole name, in any case
   day,                // %d: one or two digits
+  dayOfYear,          // %j: one to three digits, the day of the year (an ordinal date)
 };
 
 // One piece of a format. A directive that touches another one, with no byte
 // between them ("%Y%m%d"), takes its fixed width: %Y four digits after an
-// optional "-", %m and %d two. Elsewhere %Y takes every digit there is, and
-// %m and %d one or two.
+// optional "-", %m and %d two, %j three. Elsewhere %Y takes every digit
+// there is, %m and %d one or two, and %j one to three.
 struct FormatPiece {
   FormatPart part = FormatPart::literal;
   bool fixedWidth = false;
@@ -53,17 +54,18 @@ struct DateFormat {
 // Why a format cannot be read.
 enum class FormatFault : std::uint8_t {
   none,
-  tooLong,           // longer than longestFormat bytes
-  lonePercent,       // a "%" at its end
-  twoDigitYear,      // %y: which century is meant cannot be told
-  unknownDirective,  // any other directive than %Y %m %b %B %d %%
-  noYear,            // no %Y
-  noMonth,           // no %m, %b or %B
-  noDay,             // no %d
-  twice,             // the year, the month or the day named a second time
-  lineBreak,         // a LF or a CR, which no text of a line holds where it matters
-  digitAfterField,   // a digit right after %Y, %m or %d of no fixed width, which
-                     // that directive would read as its own: no text matches
+  tooLong,            // longer than longestFormat bytes
+  lonePercent,        // a "%" at its end
+  twoDigitYear,       // %y: which century is meant cannot be told
+  unknownDirective,   // any other directive than %Y %m %b %B %d %j %%
+  noYear,             // no %Y
+  noMonth,            // no %m, %b or %B
+  noDay,              // no %d
+  twice,              // the year, the month or the day named a second time
+  dayOfYearAndMonth,  // %j with a month or a day of the month: which one holds is unsaid
+  lineBreak,          // a LF or a CR, which no text of a line holds where it matters
+  digitAfterField,    // a digit right after %Y, %m or %d of no fixed width, which
+                      // that directive would read as its own: no text matches
 };
 
 // A format's fault, and where the directive at fault starts in it.
@@ -81,28 +83,39 @@ constexpr FormatPart partOf(char letter) {
     case 'b': return FormatPart::monthAbbreviation;
     case 'B': return FormatPart::monthName;
     case 'd': return FormatPart::day;
+    case 'j': return FormatPart::dayOfYear;
     default: return FormatPart::literal;
   }
 }
 
-// Which of the year (1), the month (2) and the day (4) a part names.
+// Which of the year (1), the month (2), the day (4) and the day of the
+// year (8) a part names.
 constexpr unsigned fieldOf(FormatPart part) {
   switch (part) {
     case FormatPart::year: return 1;
     case FormatPart::day: return 4;
+    case FormatPart::dayOfYear: return 8;
     case FormatPart::literal: return 0;
     default: return 2;
   }
 }
 
-// Whether a part is read as digits: %Y, %m and %d. monthName -> false
+// Whether a part is read as digits: %Y, %m, %d and %j. monthName -> false
 constexpr bool takesDigits(FormatPart part) {
-  return part == FormatPart::year || part == FormatPart::month || part == FormatPart::day;
+  return part == FormatPart::year || part == FormatPart::month || part == FormatPart::day ||
+         part == FormatPart::dayOfYear;
+}
+
+// The digits a part of fixed width takes: %Y four after its sign, %j three,
+// %m and %d two.
+constexpr std::size_t fixedDigitsOf(FormatPart part) {
+  return part == FormatPart::year ? 4 : part == FormatPart::dayOfYear ? 3 : 2;
 }
 
 // Reads `text` into `format`: "%d.%m.%Y" -> none; "%d/%m/%y" -> twoDigitYear
 // at 6; "%m/%d" -> noYear; "%Y-%m-%d %m" -> twice at 9; "%d.%m.%Y\n" ->
-// lineBreak at 8; "%d-%m1%Y" -> digitAfterField at 3. Usable at compile
+// lineBreak at 8; "%d-%m1%Y" -> digitAfterField at 3; "%Y-%j" -> none, an
+// ordinal date; "%Y-%j %d" -> dayOfYearAndMonth at 6. Usable at compile
 // time, so that the readings may know a format in advance.
 constexpr FormatCheck compileFormat(std::string_view text, DateFormat& format) {
   format = DateFormat{};
@@ -120,6 +133,7 @@ constexpr FormatCheck compileFormat(std::string_view text, DateFormat& format) {
       }
       if ((seen & fieldOf(part)) != 0) return {FormatFault::twice, i};
       seen |= fieldOf(part);
+      if ((seen & 8) != 0 && (seen & 6) != 0) return {FormatFault::dayOfYearAndMonth, i};
       ++i;  // "%%" is the byte '%', read below as a literal
     }
     FormatPiece* const last =
@@ -152,6 +166,7 @@ constexpr FormatCheck compileFormat(std::string_view text, DateFormat& format) {
     }
   }
   if ((seen & 1) == 0) return {FormatFault::noYear, text.size()};
+  if ((seen & 8) != 0) return {};  // an ordinal date: the year and its day
   if ((seen & 2) == 0) return {FormatFault::noMonth, text.size()};
   if ((seen & 4) == 0) return {FormatFault::noDay, text.size()};
   return {};
@@ -176,11 +191,12 @@ enum class FormatMiss : std::uint8_t {
 // it breaks.
 struct FormatMatch {
   FormatMiss miss = FormatMiss::none;
-  std::size_t piece = 0;        // the piece broken, or after which the text goes on
-  std::string_view yearText;    // an optional "-" and at least one digit
-  std::string_view monthText;   // one or two digits; empty where a name gave the month
-  std::string_view dayText;     // one or two digits
-  std::int32_t namedMonth = 0;  // [1, 12] where %b or %B gave the month
+  std::size_t piece = 0;           // the piece broken, or after which the text goes on
+  std::string_view yearText;       // an optional "-" and at least one digit
+  std::string_view monthText;      // one or two digits; empty where a name gave the month
+  std::string_view dayText;        // one or two digits; empty where %j gave the day of the year
+  std::string_view dayOfYearText;  // one to three digits where %j gave it, else empty
+  std::int32_t namedMonth = 0;     // [1, 12] where %b or %B gave the month
 };
 
 // Finds the year, month and day texts of `text` where `format` puts them,

@@ -42,6 +42,18 @@ char* putDayReason(char* out, std::string_view dayText, std::int32_t year, std::
   return put(out, " days");
 }
 
+// Why a day-of-year text that isADayOfYear rejects is no day of its year,
+// whose year text is valid.
+char* putDayOfYearReason(char* out, std::string_view dayText, std::int32_t year,
+                         bool yearIsNegative) {
+  if (fieldValue(dayText) == 0) return put(put(out, "there is no day "), dayText);
+  const bool leap = isALeapYear(year, yearIsNegative);
+  out = putNumber(out, year);
+  out = put(out, leap ? " has 366 days" : " is not a leap year: it has 365 days");
+  if (!leap && yearIsNegative) out = put(out, "; before year 1 the leap years are -1, -5, -9, ...");
+  return out;
+}
+
 // Why a year text that isAYear rejects is no year.
 char* putYearReason(char* out, std::string_view yearText) {
   if (!isANumeral(yearText)) return put(out, "the year is not digits after an optional minus");
@@ -65,6 +77,7 @@ std::string_view nameOf(FormatPart part) {
   switch (part) {
     case FormatPart::year: return "the year";
     case FormatPart::day: return "the day";
+    case FormatPart::dayOfYear: return "the day of the year";
     case FormatPart::literal: return "";
     default: return "the month";
   }
@@ -78,6 +91,9 @@ char* putMissReason(char* out, const FormatMatch& match, const DateFormat& forma
       out = put(put(out, nameOf(piece.part)), " is not ");
       if (piece.part == FormatPart::year) {
         return put(out, piece.fixedWidth ? "four digits" : "digits after an optional minus");
+      }
+      if (piece.part == FormatPart::dayOfYear) {
+        return put(out, piece.fixedWidth ? "three digits" : "one to three digits");
       }
       return put(out, piece.fixedWidth ? "two digits" : "one or two digits");
     case FormatMiss::name:
@@ -127,6 +143,10 @@ char* putReasonAs(char* out, std::string_view text, const DateFormat& format,
   // The layout holds: the year is digits after an optional minus, the month
   // digits or a name, the day digits; their values are judged in order.
   if (!isAYear(match.yearText)) return putYearReason(out, match.yearText);
+  if (!match.dayOfYearText.empty()) {
+    return putDayOfYearReason(out, match.dayOfYearText, fieldValue(match.yearText),
+                              match.yearText[0] == '-');
+  }
   std::int32_t month = match.namedMonth;
   if (month == 0) {
     if (!isAMonth(match.monthText)) return put(put(out, "there is no month "), match.monthText);
@@ -150,7 +170,7 @@ char* putFormatFault(char* out, std::string_view format, FormatCheck check) {
     case FormatFault::twoDigitYear:
       return put(out, "%y is a year of two digits, whose century is unsaid; use %Y");
     case FormatFault::unknownDirective:
-      return put(put(out, shown), " is not one of %Y %m %b %B %d %%");
+      return put(put(out, shown), " is not one of %Y %m %b %B %d %j %%");
     case FormatFault::noYear: return put(out, "no %Y");
     case FormatFault::noMonth: return put(out, "no %m, %b or %B");
     case FormatFault::noDay: return put(out, "no %d");
@@ -159,10 +179,13 @@ char* putFormatFault(char* out, std::string_view format, FormatCheck check) {
     case FormatFault::digitAfterField:
       return put(put(put(out, "the digit after "), shown),
                  " would be read as part of it: no date matches");
+    case FormatFault::dayOfYearAndMonth:
+      return put(out, "%j, the day of the year, goes with %Y alone, without a month or a day");
     case FormatFault::twice: break;
   }
   const std::string_view what = at.ends_with('Y')   ? " names the year a second time"
                                 : at.ends_with('d') ? " names the day a second time"
+                                : at.ends_with('j') ? " names the day of the year a second time"
                                                     : " names the month a second time";
   return put(put(out, shown), what);
 }

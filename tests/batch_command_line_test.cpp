@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -874,6 +875,55 @@ TEST(BatchCommandLine, WritesOneHeaderForAGlobOfExports) {
             "date,amount,day\r\n01/31/2023,1,31\r\n02/28/2023,2,59\r\n03/31/2023,4,90\n");
   EXPECT_EQ(o.err, "ordivex-batch: " + names[2] + ": its header differs from the first input's\n");
   EXPECT_EQ(o.status, 2);
+}
+
+// Ordinal dates both ways: every day of common and leap years, before
+// year 1 too, from %Y-%j to %F and back, in plain and pair mode. The dates
+// are checked against a walk through the months written here.
+TEST(BatchCommandLine, ReadsAndWritesOrdinalDatesOnEveryDayOfTheYear) {
+  const struct {
+    int year;
+    bool leap;
+  } years[] = {{2023, false}, {2024, true}, {1900, true}, {-1, true}, {-2, false}, {-45, true}};
+  const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  std::string ordinal;
+  std::string iso;
+  std::string paired;
+  for (const auto& y : years) {
+    int day = 0;
+    for (int month = 1; month <= 12; ++month) {
+      const int days = monthDays[month - 1] + (month == 2 && y.leap ? 1 : 0);
+      for (int dayOfMonth = 1; dayOfMonth <= days; ++dayOfMonth) {
+        ++day;
+        const char* const sign = y.year < 0 ? "-" : "";
+        char text[64];
+        std::snprintf(text, sizeof text, "%s%04d-%03d\n", sign, std::abs(y.year), day);
+        ordinal += text;
+        char date[64];
+        std::snprintf(date, sizeof date, "%s%04d-%02d-%02d", sign, std::abs(y.year), month,
+                      dayOfMonth);
+        iso += date + "\n"s;
+        paired += std::string(text, std::strlen(text) - 1) + "\t" + date + "\n";
+      }
+    }
+    ASSERT_EQ(day, y.leap ? 366 : 365) << y.year;
+  }
+  const Outcome toIso = runBatch({"-i", "%Y-%j", "-o", "%F"}, ordinal);
+  expectSameLines("line", splitLines(toIso.out), splitLines(iso));
+  EXPECT_EQ(toIso.status, 0);
+  const Outcome back = runBatch({"-i", "%Y-%m-%d", "-o", "%Y-%j"}, iso);
+  expectSameLines("line", splitLines(back.out), splitLines(ordinal));
+  EXPECT_EQ(back.status, 0);
+  const Outcome pair = runBatch({"-p", "-i", "%Y-%j", "-o", "%F"}, ordinal);
+  expectSameLines("line", splitLines(pair.out), splitLines(paired));
+  // A day past its year's end is no date; fixed widths where %Y and %j touch.
+  const Outcome past = runBatch({"-i", "%Y-%j", "-o", "%m/%d/%Y"}, "2023-366\n1900-366\n");
+  EXPECT_EQ(past.out, "\n12/31/1900\n");
+  EXPECT_EQ(past.err, notADate("standard input", 1, "\"2023-366\"",
+                               "2023 is not a leap year: it has 365 days"));
+  EXPECT_EQ(past.status, 1);
+  const Outcome touching = runBatch({"-i", "A%Y%j", "-o", "%F"}, "A2023066\nA202366\n");
+  EXPECT_EQ(touching.out, "2023-03-07\n\n");
 }
 
 // Each input's header gives the column's place; an input whose header has
