@@ -32,10 +32,12 @@ TEST(OwnOutput, HelpListsEveryOptionInOneColumn) {
   EXPECT_TRUE(o.out.starts_with("Usage: ordivex-batch [OPTION]... [FILE]...\n")) << o.out;
   for (const char* text : {"-f, --field=N ", "-d, --delimiter=C ", "--csv ", "--header ",
                            "-p, --pair ", "--pad ", "-q, --quiet ", "--help ", "--version ",
+                           "--null=TEXT ", "-o, --output-format=FORMAT\n",
                            "byte-order mark", "Julian", "no year 0", "Gregorian", "Exit status"}) {
     EXPECT_NE(o.out.find(text), std::string::npos) << text;
   }
-  // Each option line: two spaces, the option, spaces, the description.
+  // Each option line: two spaces, the option, spaces, the description; an
+  // option too long for that, alone on its line, its description below.
   std::istringstream lines(o.out);
   std::vector<std::size_t> columns;
   bool inOptions = false;
@@ -43,8 +45,7 @@ TEST(OwnOutput, HelpListsEveryOptionInOneColumn) {
     const std::size_t indent = line.find_first_not_of(' ');
     if (indent != std::string::npos && indent >= 2 && indent <= 6 && line[indent] == '-') {
       const std::size_t gap = line.find("  ", indent);
-      ASSERT_NE(gap, std::string::npos) << line;
-      columns.push_back(line.find_first_not_of(' ', gap));
+      if (gap != std::string::npos) columns.push_back(line.find_first_not_of(' ', gap));
       inOptions = true;
     } else if (inOptions && indent != std::string::npos && indent > 6) {
       columns.push_back(indent - 2);  // a description continued
