@@ -1,7 +1,11 @@
 #include "answering.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
+
+#include "date_format.h"
+#include "date_text.h"
 
 void makeAnswerTexts(AnswerTexts& answers, const ReaderSettings& settings) {
   for (const bool crlf : {false, true}) {
@@ -33,6 +37,24 @@ bool answersFitWords(const ReaderSettings& settings) {
          (settings.pair ? 1 : 0) + longestOutputOf(*settings.output) + 2 <= answerSlot;
 }
 
+void makeAnswersAfterYear(AnswerTexts& answers, const ReaderSettings& settings) {
+  if (settings.output == nullptr || !writesYearThenDay(*settings.output) ||
+      longestOutputOf(*settings.output, 1) + 2 > answerSlot) {
+    return;
+  }
+  for (const bool crlf : {false, true}) {
+    for (std::uint32_t day = 1; day <= 366; ++day) {
+      char text[answerSlot] = {};
+      char* end = putDate(text, *settings.output, {0, 0, 0, static_cast<std::int32_t>(day)}, 1);
+      if (crlf && settings.pair) *end++ = '\r';
+      *end++ = '\n';
+      const std::size_t index = answerIndex<true>(day, crlf);
+      std::memcpy(&answers.words[index], text, answerSlot);
+      answers.sizes[index] = static_cast<std::size_t>(end - text);
+    }
+  }
+}
+
 char* putDay(char* out, const ReaderSettings& settings, std::int32_t day) {
   if (settings.output != nullptr) return putDate(out, *settings.output, {0, 0, 0, day});
   const auto value = static_cast<unsigned>(day);
@@ -46,6 +68,15 @@ std::size_t longestFieldLabel(const ReaderSettings& settings) {
   if (dateFieldCount(settings) == 1) return 0;
   return std::string_view("field : ").size() +
          std::max<std::size_t>(20, longestShownByte * longestColumn(settings));
+}
+
+CalendarDate dateOfAnswerText(const LineReader& reader, std::string_view text, std::int32_t day) {
+  const CalendarDate date = reader.settings.format == nullptr
+                                ? dateOfDateText(text)
+                                : dateOfTextAs(text, *reader.settings.format);
+  assert(date.dayOfYear == day);
+  (void)day;
+  return date;
 }
 
 void reject(LineReader& reader, std::uint64_t line, std::string_view shown, std::uint64_t length,

@@ -89,6 +89,7 @@ void startInput(LineReader& reader, std::string_view name) {
          settings.delimiter != '\r');
   assert(settings.column.empty() || settings.header);
   makeAnswerTexts(reader.answers, settings);
+  makeAnswersAfterYear(reader.afterYear, settings);
   reader.record = RecordState{};
   reader.input = InputState{};
   reader.input.name = name;

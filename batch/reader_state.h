@@ -96,6 +96,8 @@ struct ReadingPlan {
   std::size_t fieldCount = 1;
   bool namesColumns = false;     // a header is read for the columns named
   bool answersNeedDate = false;  // the output format writes more than the day of the year
+  bool yearThenDay = false;      // it writes %Y, then the day alone in LineReader::afterYear's
+                                 // words, and the commonest text has a year of four digits
 };
 
 // The index in the plan of no date field.
@@ -213,6 +215,8 @@ struct LineReader {
   ReaderCounts counts;
   OutputRoom output;
   AnswerTexts answers{};
+  AnswerTexts afterYear{};  // where yearThenDay: what the format writes after %Y, and the
+                            // line end, without the delimiter
   FieldText fieldTexts[mostDateFields];  // the date fields of the record, once each has ended
   std::unique_ptr<char[]> textRoom;      // the record's texts: one part of textPart bytes, at least
                                          // max(maxLength + 1, shownLineBytes), per date field

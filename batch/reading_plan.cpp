@@ -68,5 +68,9 @@ void makePlan(LineReader& reader) {
   plan.headerAnswer = headerAnswerSize(settings);
   plan.recordAnswer = recordAnswerSize(settings);
   plan.answersNeedDate = settings.output != nullptr && !writesDayAlone(*settings.output);
+  // What follows the year, and a CR LF, fit a word of the table.
+  plan.yearThenDay = plan.answersNeedDate && plan.common.size != 0 &&
+                     writesYearThenDay(*settings.output) &&
+                     longestOutputOf(*settings.output, 1) + 2 <= answerSlot;
   plan.windowReading = windowReadingFor(reader);
 }

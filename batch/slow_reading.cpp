@@ -269,17 +269,6 @@ std::int32_t dayOfFieldText(const LineReader& reader, std::string_view text) {
   return dayOfLineText(text, FormatJudge<GivenFormat>{&reader.plan.format});
 }
 
-// The date of a field's text whose day is `day` (not 0), as the settings
-// read it.
-CalendarDate dateOfFieldText(const LineReader& reader, std::string_view text, std::int32_t day) {
-  const CalendarDate date = reader.settings.format == nullptr
-                                ? dateOfDateText(text)
-                                : dateOfTextAs(text, *reader.settings.format);
-  assert(date.dayOfYear == day);
-  (void)day;
-  return date;
-}
-
 // Writes the answer of the date field at `index` of the record that has
 // ended (`crlf`: in CR LF) and returns where it ends: nothing where it is no
 // date, which is then named, or where its text stands for no value.
@@ -304,7 +293,7 @@ char* answerDateField(LineReader& reader, std::size_t index, char* out, bool crl
     return out;
   }
   if (reader.plan.answersNeedDate) {
-    return putDate(out, *settings.output, dateOfFieldText(reader, text, day));
+    return putDate(out, *settings.output, dateOfAnswerText(reader, text, day));
   }
   return putDay(out, settings, day);
 }

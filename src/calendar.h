@@ -86,6 +86,7 @@ struct CalendarDate {
   std::int32_t month = 0;
   std::int32_t dayOfMonth = 0;
   std::int32_t dayOfYear = 0;
+  bool operator==(const CalendarDate&) const = default;
 };
 
 // The days of a year: (2023) -> 365; (1900) -> 366; (-1) -> 366

@@ -31,24 +31,45 @@ OutputPart outputPartOf(char letter, bool& takesPadding) {
   }
 }
 
-// Writes `value` (>= 0) in decimal, in at least `width` digits.
-char* putPadded(char* out, std::uint32_t value, std::size_t width) {
-  char digits[10];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  for (std::size_t i = count; i < width; ++i) *out++ = '0';
-  while (count > 0) *out++ = digits[--count];
+// Writes `value` (< 1000) in decimal: three digits where `padded`, else as
+// few as it takes. 66 -> "066", or "66"
+char* putThree(char* out, std::uint32_t value, bool padded) {
+  if (padded || value >= 100) *out++ = static_cast<char>('0' + value / 100);
+  if (padded || value >= 10) *out++ = static_cast<char>('0' + value / 10 % 10);
+  *out++ = static_cast<char>('0' + value % 10);
   return out;
 }
 
-// Writes the year as the calendar numbers it, "-" before one below 1.
+// Writes `value` (< 100) in decimal: two digits where `padded`, else as few
+// as it takes. 7 -> "07", or "7"
+char* putTwo(char* out, std::uint32_t value, bool padded) {
+  if (padded || value >= 10) *out++ = static_cast<char>('0' + value / 10);
+  *out++ = static_cast<char>('0' + value % 10);
+  return out;
+}
+
+// Writes the year as the calendar numbers it, "-" before one below 1, in at
+// least four digits where `padded`: -44 -> "-0044", or "-44"
 char* putYear(char* out, std::int32_t year, bool padded) {
   if (year < 0) *out++ = '-';
-  const auto magnitude = static_cast<std::uint32_t>(year < 0 ? -year : year);
-  return putPadded(out, magnitude, padded ? 4 : 1);
+  std::uint32_t magnitude = static_cast<std::uint32_t>(year < 0 ? -year : year);
+  if (magnitude < 10000 && (padded || magnitude >= 1000)) {
+    // The common case, four digits, straight on.
+    out[0] = static_cast<char>('0' + magnitude / 1000);
+    out[1] = static_cast<char>('0' + magnitude / 100 % 10);
+    out[2] = static_cast<char>('0' + magnitude / 10 % 10);
+    out[3] = static_cast<char>('0' + magnitude % 10);
+    return out + 4;
+  }
+  char digits[10];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  for (std::size_t i = count; i < (padded ? 4 : 1); ++i) *out++ = '0';
+  while (count > 0) *out++ = digits[--count];
+  return out;
 }
 
 // The most bytes a year takes: a "-" and every digit of the bound.
@@ -107,9 +128,9 @@ bool writesDayAlone(const OutputFormat& format) {
                      });
 }
 
-std::size_t longestOutputOf(const OutputFormat& format) {
+std::size_t longestOutputOf(const OutputFormat& format, std::size_t from) {
   std::size_t longest = 0;
-  for (std::size_t i = 0; i < format.pieceCount; ++i) {
+  for (std::size_t i = from; i < format.pieceCount; ++i) {
     const OutputPiece& piece = format.pieces[i];
     switch (piece.part) {
       case OutputPart::literal: longest += piece.literalSize; break;
@@ -125,19 +146,34 @@ std::size_t longestOutputOf(const OutputFormat& format) {
   return longest;
 }
 
-char* putDate(char* out, const OutputFormat& format, const CalendarDate& date) {
+bool writesYearThenDay(const OutputFormat& format) {
+  if (format.pieceCount == 0 || format.pieces[0].part != OutputPart::year ||
+      !format.pieces[0].padded) {
+    return false;
+  }
+  return std::all_of(format.pieces.begin() + 1, format.pieces.begin() + format.pieceCount,
+                     [](const OutputPiece& piece) {
+                       return piece.part == OutputPart::literal ||
+                              piece.part == OutputPart::dayOfYear;
+                     });
+}
+
+char* putDate(char* out, const OutputFormat& format, const CalendarDate& date, std::size_t from) {
   const auto number = [](std::int32_t value) { return static_cast<std::uint32_t>(value); };
-  for (std::size_t i = 0; i < format.pieceCount; ++i) {
+  for (std::size_t i = from; i < format.pieceCount; ++i) {
     const OutputPiece& piece = format.pieces[i];
-    const std::size_t two = piece.padded ? 2 : 1;
     switch (piece.part) {
-      case OutputPart::literal: out = put(out, format.literalOf(piece)); break;
-      case OutputPart::dayOfYear:
-        out = putPadded(out, number(date.dayOfYear), piece.padded ? 3 : 1);
+      case OutputPart::literal:
+        if (piece.literalSize == 1) {
+          *out++ = format.literals[piece.literalAt];
+        } else {
+          out = put(out, format.literalOf(piece));
+        }
         break;
+      case OutputPart::dayOfYear: out = putThree(out, number(date.dayOfYear), piece.padded); break;
       case OutputPart::year: out = putYear(out, date.year, piece.padded); break;
-      case OutputPart::month: out = putPadded(out, number(date.month), two); break;
-      case OutputPart::dayOfMonth: out = putPadded(out, number(date.dayOfMonth), two); break;
+      case OutputPart::month: out = putTwo(out, number(date.month), piece.padded); break;
+      case OutputPart::dayOfMonth: out = putTwo(out, number(date.dayOfMonth), piece.padded); break;
       case OutputPart::monthAbbreviation:
         out = put(out, monthNames[date.month - 1].substr(0, 3));
         break;
@@ -145,9 +181,9 @@ char* putDate(char* out, const OutputFormat& format, const CalendarDate& date) {
       case OutputPart::isoDate:
         out = putYear(out, date.year, true);
         *out++ = '-';
-        out = putPadded(out, number(date.month), 2);
+        out = putTwo(out, number(date.month), true);
         *out++ = '-';
-        out = putPadded(out, number(date.dayOfMonth), 2);
+        out = putTwo(out, number(date.dayOfMonth), true);
         break;
     }
   }

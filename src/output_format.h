@@ -69,13 +69,21 @@ OutputCheck compileOutputFormat(std::string_view text, OutputFormat& format);
 // that a table of the 366 answers holds every answer: "%j" -> true, "%F" -> false
 bool writesDayAlone(const OutputFormat& format);
 
-// The most bytes the format writes for any date: "%Y-%j" -> 14
-std::size_t longestOutputOf(const OutputFormat& format);
+// The most bytes the format writes for any date, from its piece `from` on:
+// "%Y-%j" -> 14
+std::size_t longestOutputOf(const OutputFormat& format, std::size_t from = 0);
 
 // Writes `date` (which must be one) at `out` as the format lays it out, and
 // returns the end: ("%Y-%j", March 7 of 2023) -> "2023-066"; ("%-d %B %-Y",
 // March 15 of -44) -> "15 March -44"
-char* putDate(char* out, const OutputFormat& format, const CalendarDate& date);
+// From the piece `from` on, where the pieces before it are written
+// otherwise.
+char* putDate(char* out, const OutputFormat& format, const CalendarDate& date,
+              std::size_t from = 0);
+
+// Whether the format is %Y, then what writes the day of the year alone:
+// "%Y-%j" -> true; "%Y%m" -> false; "%-Y-%j" -> false
+bool writesYearThenDay(const OutputFormat& format);
 
 // What is wrong with an output format, in words: "%q is not one of %j %Y %m
 // %d %b %B %F %%, and %-j %-Y %-m %-d". At most longestOutputFault bytes.

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -797,13 +799,20 @@ TEST(ReadChunk, ReadsDatesUnderAFormat) {
   }
 }
 
+// An output format, made once for a test.
+const OutputFormat* outputFormat(const char* text);
+
 // Under a format the fast readings give what the slow reading gives, on
 // lines of every kind of month, day and year text, in runs of the commonest
 // text and one by one, ending in LF and CR LF: read whole, and a byte at a
 // time, which leaves every record to the slow reading. The formats: one
 // whose commonest text is not a date text's, one whose is, one with
-// literals before and after, and one with a month's name.
+// literals before and after, and one with a month's name; the answers as
+// the days' texts, and whole lines under output formats of the year and
+// the day, of the date, and of the day alone too long for a word.
 TEST(ReadChunk, FormatReadingsGiveWhatTheSlowOneGives) {
+  const OutputFormat* const outputs[] = {nullptr, outputFormat("%Y-%j"), outputFormat("%F"),
+                                         outputFormat("day %-j")};
   const struct {
     const char* format;
     std::string (*text)(const std::string& month, const std::string& day, const std::string& year);
@@ -850,8 +859,14 @@ TEST(ReadChunk, FormatReadingsGiveWhatTheSlowOneGives) {
       first.pair = pair;
       ReaderSettings second = fieldSettings(2, ',', true);
       second.pair = pair;
-      const std::pair<ReaderSettings, const std::string*> readings[] = {
+      std::vector<std::pair<ReaderSettings, const std::string*>> readings = {
           {whole, &lines}, {first, &firstFields}, {second, &secondFields}};
+      for (const OutputFormat* const output : outputs) {
+        if (output == nullptr) continue;
+        ReaderSettings laidOut = whole;
+        laidOut.output = output;
+        readings.push_back({laidOut, &lines});
+      }
       for (const auto& [settings, input] : readings) {
         ReadSetup setup;
         setup.settings = under(format, layout.format, settings);
@@ -859,7 +874,8 @@ TEST(ReadChunk, FormatReadingsGiveWhatTheSlowOneGives) {
         std::vector<std::size_t> everyByte;
         for (std::size_t i = 1; i < input->size(); ++i) everyByte.push_back(i);
         ASSERT_EQ(fast, readInPieces(*input, everyByte, setup))
-            << layout.format << (pair ? ", paired" : "") << ", field " << settings.field;
+            << layout.format << (pair ? ", paired" : "") << ", field " << settings.field
+            << (settings.output != nullptr ? ", an output format" : "");
         EXPECT_GT(fast.answers.size(), 2 * count) << layout.format;  // dates among them
       }
     }
@@ -1208,7 +1224,6 @@ TEST(ReadChunk, WritesOneHeaderForManyInputs) {
   }
 }
 
-// An output format, made once for a test.
 const OutputFormat* outputFormat(const char* text) {
   static OutputFormat formats[16];
   static std::size_t used = 0;
@@ -1257,6 +1272,62 @@ TEST(ReadChunk, LaysOutEachAnswerAsTheOutputFormatSays) {
       {"a long answer", longest, "09/30/2000\n09/01/1\n", september + "\n" + september + "\n", ""},
   };
   for (const auto& c : cases) ASSERT_NO_FATAL_FAILURE(expectAtEveryCut(c));
+}
+
+// The ordinal date of every ISO text of the commonest shape, every month
+// and day text from 00 to 99 in years of every leap residue and of the
+// bounds of four digits, and of texts of other widths between them, off the
+// commonest text's bytes and its table, is what the slow reading gives;
+// plain and paired, in LF and CR LF.
+TEST(ReadChunk, OrdinalDatesOffTheCommonestTextGiveWhatTheSlowOneGives) {
+  static const DateFormat iso = formatOf("%Y-%m-%d");
+  std::string lines;
+  for (const char* year : {"1000", "1900", "2001", "2002", "2003", "9999", "0999", "12345"}) {
+    for (int month = 0; month <= 99; ++month) {
+      for (int day = 0; day <= 99; ++day) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%s-%02d-%02d%s", year, month, day,
+                      (month + day) % 7 == 0 ? "\r\n" : "\n");
+        lines += text;
+      }
+    }
+  }
+  for (const bool pair : {false, true}) {
+    ReaderSettings settings = under(iso, "%Y-%m-%d");
+    settings.output = outputFormat("%Y-%j");
+    settings.pair = pair;
+    settings.quiet = true;
+    ReadSetup setup;
+    setup.settings = settings;
+    const Read fast = readWhole(lines, setup);
+    // The slow reading: one record at a time, each cut one byte into it.
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = 0, lf; (lf = lines.find('\n', at)) != std::string::npos; at = lf + 1) {
+      if ((at / 11) % proofStride == 0) cuts.push_back(at + 1);
+    }
+    const Read slow = readInPieces(lines, cuts, setup);
+    ASSERT_EQ(fast.rejected, slow.rejected) << pair;
+    const std::vector<std::string> fastLines = [&] {
+      std::vector<std::string> out;
+      std::istringstream in(fast.answers);
+      for (std::string line; std::getline(in, line);) out.push_back(line);
+      return out;
+    }();
+    const std::vector<std::string> slowLines = [&] {
+      std::vector<std::string> out;
+      std::istringstream in(slow.answers);
+      for (std::string line; std::getline(in, line);) out.push_back(line);
+      return out;
+    }();
+    ASSERT_EQ(fastLines.size(), slowLines.size());
+    for (std::size_t i = 0; i < fastLines.size(); ++i) {
+      ASSERT_EQ(fastLines[i], slowLines[i]) << "line " << i + 1 << (pair ? ", paired" : "");
+    }
+    // Hand-checked: 1900 is a leap year, 2001 is not.
+    EXPECT_NE(fast.answers.find(pair ? "1900-12-31\t1900-366\n" : "1900-366\n"), std::string::npos);
+    EXPECT_EQ(fast.answers.find("2001-366"), std::string::npos);
+    EXPECT_NE(fast.answers.find(pair ? "9999-03-01\t9999-060\n" : "9999-060\n"), std::string::npos);
+  }
 }
 
 // The fast readings of fields give what the slow reading gives, on every
