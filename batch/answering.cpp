@@ -113,8 +113,8 @@ void reject(LineReader& reader, std::uint64_t line, std::string_view shown, std:
       break;
     case Why::tooLong: out = putTooLongReason(out, settings.maxLength); break;
     case Why::noField:
-      out = putNoFieldReason(out, reader.plan.fields[dateIndex == noDateField ? 0 : dateIndex],
-                             fields);
+      out = putNoFieldReason(
+          out, reader.dateFields.numbers[dateIndex == noDateField ? 0 : dateIndex], fields);
       break;
     case Why::openQuotes: out = putOpenQuotesReason(out); break;
   }

@@ -94,6 +94,7 @@ void startInput(LineReader& reader, std::string_view name) {
   reader.input = InputState{};
   reader.input.name = name;
   reader.input.header = settings.header ? HeaderState::next : HeaderState::none;
+  for (std::uint64_t& column : reader.dateFields.columns) column = 0;
   // Until a header has been written, the next input's is the first.
   reader.sharedHeader.laterSize = 0;
   if (!reader.sharedHeader.written) reader.sharedHeader.firstSize = 0;

@@ -90,27 +90,15 @@ struct ReadingPlan {
   std::size_t messageSlot = 0;   // the most one message about this input takes
   std::size_t headerAnswer = 0;  // the most the header's answer takes, its line end included
   std::size_t recordAnswer = 0;  // the most a record's answers take, their line end included
-  // Every field that holds a date, in the order given: fields[0] is `field`;
-  // 0 for one whose column the header is still to tell.
-  std::uint64_t fields[mostDateFields] = {};
-  std::size_t fieldCount = 1;
+  std::size_t fieldCount = 1;    // of the fields that hold a date (LineReader::dateFields)
   bool namesColumns = false;     // a header is read for the columns named
   bool answersNeedDate = false;  // the output format writes more than the day of the year
   bool yearThenDay = false;      // it writes %Y, then the day alone in LineReader::afterYear's
                                  // words, and the commonest text has a year of four digits
 };
 
-// The index in the plan of no date field.
+// The index among the date fields of no date field.
 inline constexpr std::size_t noDateField = mostDateFields;
-
-// The index in the plan of the date field numbered `number`, or noDateField.
-// A field is named once, so at most one is found.
-inline std::size_t dateIndexOf(const ReadingPlan& plan, std::uint64_t number) {
-  for (std::size_t i = 0; i < plan.fieldCount; ++i) {
-    if (plan.fields[i] == number) return i;
-  }
-  return noDateField;
-}
 
 // A date field of the record that has ended: its text is kept in its part
 // of LineReader::textRoom, as RecordState keeps the text being read.
@@ -176,9 +164,6 @@ struct InputState {
   unsigned byteOrderMarkSeen = 0;     // bytes of a byte-order mark at its start, while undecided
   bool byteOrderMarkSettled = false;  // decided, and in pair mode passed on
   HeaderState header = HeaderState::none;
-  std::uint64_t columns[mostDateFields] = {};  // while a header is read for the columns'
-                                               // names: the first field found to be each
-                                               // date field's name, or 0
   std::size_t missingColumn = 0;        // with InputFault::noColumn and headerTooLong, the date
                                         // field whose column was not found
   std::size_t heldHeaderSize = 0;       // in pair mode, the header's bytes held back so far
@@ -207,6 +192,19 @@ struct ReaderCounts {
   std::uint64_t fastRecords = 0;
 };
 
+// The fields that hold a date, each at its index in the order given:
+// kept apart from the plan and the input's state, at the end of the
+// reader, which the readings of one date field never look at.
+struct DateFields {
+  // The field of each, from 1: numbers[0] is the plan's `field`; 0 for one
+  // whose column the header is still to tell.
+  std::uint64_t numbers[mostDateFields] = {};
+  // While a header is read for the columns' names: the first field found
+  // to be each one's name, or 0; reset at the start of each input.
+  std::uint64_t columns[mostDateFields] = {};
+  FieldText texts[mostDateFields];  // of the record, once each has ended
+};
+
 struct LineReader {
   ReaderSettings settings;
   ReadingPlan plan;
@@ -217,9 +215,9 @@ struct LineReader {
   AnswerTexts answers{};
   AnswerTexts afterYear{};  // where yearThenDay: what the format writes after %Y, and the
                             // line end, without the delimiter
-  FieldText fieldTexts[mostDateFields];  // the date fields of the record, once each has ended
-  std::unique_ptr<char[]> textRoom;      // the record's texts: one part of textPart bytes, at least
-                                         // max(maxLength + 1, shownLineBytes), per date field
+  DateFields dateFields;
+  std::unique_ptr<char[]> textRoom;  // the record's texts: one part of textPart bytes, at least
+                                     // max(maxLength + 1, shownLineBytes), per date field
   std::size_t textPart = 0;
   std::unique_ptr<char[]> heldHeader;  // a header held back, where a column is named in
                                        // pair mode
@@ -240,4 +238,13 @@ inline bool betweenRecords(const LineReader& reader) { return reader.record.leng
 // Whether the record being read, or the next one, is the input's header.
 inline bool readsHeader(const LineReader& reader) {
   return reader.input.header == HeaderState::next;
+}
+
+// The index among the date fields of the field numbered `number`, or
+// noDateField. A field is named once, so at most one is found.
+inline std::size_t dateIndexOf(const LineReader& reader, std::uint64_t number) {
+  for (std::size_t i = 0; i < reader.plan.fieldCount; ++i) {
+    if (reader.dateFields.numbers[i] == number) return i;
+  }
+  return noDateField;
 }

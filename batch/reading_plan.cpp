@@ -49,10 +49,12 @@ void makePlan(LineReader& reader) {
   plan.namesColumns = false;
   for (std::size_t i = 0; i < plan.fieldCount; ++i) {
     const DateField field = dateFieldAt(settings, i);
-    plan.fields[i] = whole ? 1 : field.column.empty() ? field.number : reader.input.columns[i];
-    plan.namesColumns |= plan.fields[i] == 0;
+    reader.dateFields.numbers[i] = whole                  ? 1
+                                   : field.column.empty() ? field.number
+                                                          : reader.dateFields.columns[i];
+    plan.namesColumns |= reader.dateFields.numbers[i] == 0;
   }
-  plan.field = plan.fields[0];
+  plan.field = reader.dateFields.numbers[0];
   plan.delimiter = whole ? '\n' : settings.delimiter;
   plan.quote = plan.mode == Mode::csvFields ? '"' : '\n';
   plan.textKind = whole ? TextKind::line : TextKind::field;

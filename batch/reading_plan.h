@@ -61,5 +61,5 @@ std::size_t messageSlot(const ReaderSettings& settings, std::size_t nameSize);
 std::size_t recordMessageSlot(const ReaderSettings& settings, std::size_t nameSize);
 
 // Decides what the settings mean for the input at hand, whose header names
-// the columns (input.columns) where columns are named.
+// the columns (dateFields.columns) where columns are named.
 void makePlan(LineReader& reader);

@@ -115,7 +115,7 @@ char* textOfField(const LineReader& reader) {
 // noDateField where it has named all.
 std::size_t columnToFind(const LineReader& reader) {
   for (std::size_t i = 0; i < reader.plan.fieldCount; ++i) {
-    if (reader.plan.fields[i] == 0 && reader.input.columns[i] == 0) return i;
+    if (reader.dateFields.numbers[i] == 0 && reader.dateFields.columns[i] == 0) return i;
   }
   return noDateField;
 }
@@ -127,9 +127,9 @@ void settleHeaderField(LineReader& reader) {
   RecordState& record = reader.record;
   const std::string_view text(reader.textRoom.get(), record.textSize);
   for (std::size_t i = 0; i < reader.plan.fieldCount && !record.overlong; ++i) {
-    if (reader.plan.fields[i] == 0 && reader.input.columns[i] == 0 &&
+    if (reader.dateFields.numbers[i] == 0 && reader.dateFields.columns[i] == 0 &&
         text == dateFieldAt(reader.settings, i).column) {
-      reader.input.columns[i] = record.fieldNumber;
+      reader.dateFields.columns[i] = record.fieldNumber;
     }
   }
   record.textSize = 0;
@@ -141,7 +141,7 @@ void settleHeaderField(LineReader& reader) {
 // end, and the next one starts empty.
 void endDateField(LineReader& reader) {
   RecordState& record = reader.record;
-  reader.fieldTexts[record.dateIndex] = {
+  reader.dateFields.texts[record.dateIndex] = {
       record.textSize, record.textLength, record.overlong,
       record.textLength == 0 && record.quoting != Quoting::closed};
   record.textSize = 0;
@@ -236,7 +236,7 @@ TakenBytes takeRecordBytes(LineReader& reader, const char* next, const char* con
         endDateField(reader);
       }
       ++record.fieldNumber;
-      record.dateIndex = dateIndexOf(plan, record.fieldNumber);
+      record.dateIndex = dateIndexOf(reader, record.fieldNumber);
       text = textOfField(reader);
       record.quoting = Quoting::fieldStart;
       continue;
@@ -275,12 +275,12 @@ std::int32_t dayOfFieldText(const LineReader& reader, std::string_view text) {
 char* answerDateField(LineReader& reader, std::size_t index, char* out, bool crlf) {
   const RecordState& record = reader.record;
   const ReaderSettings& settings = reader.settings;
-  if (record.fieldNumber < reader.plan.fields[index]) {
+  if (record.fieldNumber < reader.dateFields.numbers[index]) {
     reject(reader, record.firstLine, {record.head, record.headSize}, record.length - crlf,
            Why::noField, record.fieldNumber, index);
     return out;
   }
-  const FieldText& field = reader.fieldTexts[index];
+  const FieldText& field = reader.dateFields.texts[index];
   const std::string_view text(textOfDateField(reader, index), field.size);
   if (field.length > settings.maxLength) {
     reject(reader, record.firstLine, text, field.length, Why::tooLong, 0, index);
@@ -365,7 +365,7 @@ const char* readRecord(LineReader& reader, const char* next, const char* end) {
   RecordState& record = reader.record;
   if (betweenRecords(reader)) {
     record.firstLine = reader.counts.lines + 1;
-    record.dateIndex = dateIndexOf(reader.plan, 1);
+    record.dateIndex = dateIndexOf(reader, 1);
   }
   if (reader.settings.pair) {
     const std::size_t room = roomToPassOn(reader);

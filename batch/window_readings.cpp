@@ -43,7 +43,9 @@ struct LineAnswers {
       : reader(r),
         out(r.output.answers.end()),
         lines(r.counts.lines),
-        fitUntil(lines + answersThatFit(r, (pair ? windowSize : 0) + r.plan.recordAnswer)),
+        // Without dates each answer is a word of the table.
+        fitUntil(lines + answersThatFit(r, (pair ? windowSize : 0) +
+                                               (withDates ? r.plan.recordAnswer : answerSlot))),
         messagesFit(messagesThatFit(r)) {}
 
   // Stores the answer of the line at `line`, passed on first in pair mode
