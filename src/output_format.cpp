@@ -175,7 +175,7 @@ char* putDate(char* out, const OutputFormat& format, const CalendarDate& date, s
       case OutputPart::month: out = putTwo(out, number(date.month), piece.padded); break;
       case OutputPart::dayOfMonth: out = putTwo(out, number(date.dayOfMonth), piece.padded); break;
       case OutputPart::monthAbbreviation:
-        out = put(out, monthNames[date.month - 1].substr(0, 3));
+        out = put(out, {monthNames[date.month - 1].data(), 3});
         break;
       case OutputPart::monthName: out = put(out, monthNames[date.month - 1]); break;
       case OutputPart::isoDate:
@@ -193,7 +193,8 @@ char* putDate(char* out, const OutputFormat& format, const CalendarDate& date, s
 char* putOutputFault(char* out, std::string_view format, OutputCheck check) {
   // The directive at fault, as names are shown: "%" and a byte, or "%-" and one.
   const std::size_t from = std::min(check.at, format.size());
-  const std::size_t size = format.substr(from).starts_with("%-") ? 3 : 2;
+  const bool unpadded = format.size() - from >= 2 && format[from + 1] == '-';  // "%-"
+  const std::size_t size = unpadded ? 3 : 2;
   const std::string_view at(format.data() + from, std::min(format.size() - from, size));
   switch (check.fault) {
     case OutputFault::none: return out;
