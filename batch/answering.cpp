@@ -1,7 +1,11 @@
 #include "answering.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
+
+#include "date_format.h"
+#include "date_text.h"
 
 void makeAnswerTexts(AnswerTexts& answers, const ReaderSettings& settings) {
   for (const bool crlf : {false, true}) {
@@ -9,11 +13,11 @@ void makeAnswerTexts(AnswerTexts& answers, const ReaderSettings& settings) {
       char text[answerSlot] = {};
       std::size_t size = 0;
       if (settings.pair) text[size++] = settings.delimiter;
-      const unsigned digits = day == 0 ? 0 : settings.pad || day >= 100 ? 3 : day >= 10 ? 2 : 1;
-      for (unsigned i = digits, rest = day; i > 0; --i, rest /= 10) {
-        text[size + i - 1] = static_cast<char>('0' + rest % 10);
+      // Only where the answers fit their words are the texts stored whole.
+      if (day != 0 && answersFitWords(settings)) {
+        const char* const end = putDay(text + size, settings, static_cast<std::int32_t>(day));
+        size = static_cast<std::size_t>(end - text);
       }
-      size += digits;
       if (crlf && settings.pair) text[size++] = '\r';
       text[size++] = '\n';
       const std::size_t index = answerIndex<true>(day, crlf);
@@ -54,8 +58,67 @@ char* putReasonUnderFormat(char* out, const LineReader& reader, std::string_view
 
 }  // namespace
 
+std::size_t longestAnswerText(const ReaderSettings& settings) {
+  return settings.output != nullptr ? longestOutputOf(*settings.output) : 3;
+}
+
+bool answersFitWords(const ReaderSettings& settings) {
+  if (settings.output == nullptr) return true;
+  return writesDayAlone(*settings.output) &&
+         (settings.pair ? 1 : 0) + longestOutputOf(*settings.output) + 2 <= answerSlot;
+}
+
+void makeAnswersAfterYear(AnswerTexts& answers, const ReaderSettings& settings) {
+  if (settings.output == nullptr || !writesYearThenDay(*settings.output) ||
+      longestOutputOf(*settings.output, 1) + 2 > answerSlot) {
+    return;
+  }
+  for (const bool crlf : {false, true}) {
+    for (std::uint32_t day = 1; day <= 366; ++day) {
+      char text[answerSlot] = {};
+      char* end = putDate(text, *settings.output, {0, 0, 0, static_cast<std::int32_t>(day)}, 1);
+      if (crlf && settings.pair) *end++ = '\r';
+      *end++ = '\n';
+      const std::size_t index = answerIndex<true>(day, crlf);
+      std::memcpy(&answers.words[index], text, answerSlot);
+      answers.sizes[index] = static_cast<std::size_t>(end - text);
+    }
+  }
+}
+
+char* putDay(char* out, const ReaderSettings& settings, std::int32_t day) {
+  if (settings.output != nullptr) return putDate(out, *settings.output, {0, 0, 0, day});
+  const auto value = static_cast<unsigned>(day);
+  if (settings.pad || value >= 100) *out++ = static_cast<char>('0' + value / 100);
+  if (settings.pad || value >= 10) *out++ = static_cast<char>('0' + value / 10 % 10);
+  *out++ = static_cast<char>('0' + value % 10);
+  return out;
+}
+
+std::size_t longestFieldLabel(const ReaderSettings& settings) {
+  if (dateFieldCount(settings) == 1) return 0;
+  return std::string_view("field : ").size() +
+         std::max<std::size_t>(20, longestShownByte * longestColumn(settings));
+}
+
+CalendarDate dateOfAnswerText(const LineReader& reader, std::string_view text, std::int32_t day) {
+  const ReaderSettings& settings = reader.settings;
+  CalendarDate date;
+  if (settings.format == nullptr) {
+    date = dateOfDateText(text);
+  } else {
+    // Under formats tried in turn, the first that gives a day gave it.
+    for (std::size_t i = 0; i < settings.formatCount && date.dayOfYear == 0; ++i) {
+      date = dateOfTextAs(text, settings.format[i]);
+    }
+  }
+  assert(date.dayOfYear == day);
+  (void)day;
+  return date;
+}
+
 void reject(LineReader& reader, std::uint64_t line, std::string_view shown, std::uint64_t length,
-            Why why, std::uint64_t fields) {
+            Why why, std::uint64_t fields, std::size_t dateIndex) {
   ++reader.counts.rejected;
   if (reader.settings.quiet) return;
   const ReaderSettings& settings = reader.settings;
@@ -64,7 +127,15 @@ void reject(LineReader& reader, std::uint64_t line, std::string_view shown, std:
   out = put(out, reader.input.name);
   *out++ = ':';
   out = std::to_chars(out, out + 20, line).ptr;
-  out = put(out, ": not a date: \"");
+  out = put(out, ": ");
+  if (dateIndex != noDateField && reader.plan.fieldCount > 1) {
+    const DateField field = dateFieldAt(settings, dateIndex);
+    out = put(out, "field ");
+    out = field.column.empty() ? std::to_chars(out, out + 20, field.number).ptr
+                               : putShownName(out, field.column);
+    out = put(out, ": ");
+  }
+  out = put(out, "not a date: \"");
   const std::size_t count = std::min<std::uint64_t>(length, shownLineBytes);  // [0, 64]
   for (std::size_t i = 0; i < count; ++i) {
     out = putShownLineByte(out, static_cast<unsigned char>(shown[i]));
@@ -78,7 +149,10 @@ void reject(LineReader& reader, std::uint64_t line, std::string_view shown, std:
                                        : putReason(out, shown, reader.plan.textKind);
       break;
     case Why::tooLong: out = putTooLongReason(out, settings.maxLength); break;
-    case Why::noField: out = putNoFieldReason(out, reader.plan.field, fields); break;
+    case Why::noField:
+      out = putNoFieldReason(
+          out, reader.dateFields.numbers[dateIndex == noDateField ? 0 : dateIndex], fields);
+      break;
     case Why::openQuotes: out = putOpenQuotesReason(out); break;
   }
   out = put(out, ")\n");

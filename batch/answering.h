@@ -2,12 +2,18 @@
 // and the messages about records that are no date.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "reader_state.h"
+
+// Makes what an output format of %Y and the day writes after the year, for
+// each day, and the line end, LF or in pair mode CR LF, as AnswerTexts
+// holds them (plan.yearThenDay): "-066\n".
+void makeAnswersAfterYear(AnswerTexts& answers, const ReaderSettings& settings);
 
 // Makes the answer of each day for the settings: "1\n" to "366\n", or "001\n"
 // to "366\n" when padded, after the delimiter in pair mode and there also
@@ -23,6 +29,77 @@ template <bool pair>
   const std::size_t index = answerIndex<pair>(static_cast<std::uint32_t>(day), crlf);
   std::memcpy(out, &reader.answers.words[index], answerSlot);
   return out + reader.answers.sizes[index];
+}
+
+// Writes the day (1 to 366) as the slow reading answers it, in decimal, or
+// in three digits where padded: 61 -> "61", or "061"; or as the output
+// format lays out a day of the year alone.
+char* putDay(char* out, const ReaderSettings& settings, std::int32_t day);
+
+// The longest answer of one date field, its delimiters and line end aside:
+// "366", or the longest the output format writes.
+std::size_t longestAnswerText(const ReaderSettings& settings);
+
+// Whether each answer, after the delimiter in pair mode and before its line
+// end, is one of the answer texts of the 366 days, each in one word, which
+// the fast readings store: without an output format, or with one of the day
+// alone that short.
+bool answersFitWords(const ReaderSettings& settings);
+
+// The date of a text whose day is `day` (not 0), as the settings read it.
+// "03/07/-44", 66 -> -44, 3, 7, 66
+CalendarDate dateOfAnswerText(const LineReader& reader, std::string_view text, std::int32_t day);
+
+// The same, for a text of `length` bytes at `text` with a block's bytes
+// after its start: a text of the layout's commonest shape is read off its
+// places (four digits of year, two of month and two of day), which is what
+// dateOfAnswerText gives there; any other through dateOfAnswerText.
+[[gnu::always_inline]] inline CalendarDate dateOfTextInWindow(const LineReader& reader,
+                                                              const char* text, std::size_t length,
+                                                              std::int32_t day) {
+  const CommonLayout& common = reader.plan.common;
+  if (length != common.size || length == 0 || !hasShape(text, common.textShape)) {
+    return dateOfAnswerText(reader, {text, length}, day);
+  }
+  const auto digit = [text](std::size_t at) { return static_cast<std::int32_t>(text[at] - '0'); };
+  const std::size_t y = common.yearAt;
+  static_assert(commonYearDigits == 4, "a common year is read as four digits");
+  const CalendarDate date{((digit(y) * 10 + digit(y + 1)) * 10 + digit(y + 2)) * 10 + digit(y + 3),
+                          digit(common.monthAt) * 10 + digit(common.monthAt + 1),
+                          digit(common.dayAt) * 10 + digit(common.dayAt + 1), day};
+  assert(date == dateOfAnswerText(reader, {text, length}, day));
+  return date;
+}
+
+// Writes the answer of the text of `length` bytes at `text`, whose day is
+// `day` (0: no date, whose answer is empty), as the output format lays it
+// out, and its line end, after the delimiter in pair mode, and returns the
+// end; where `knownCommon`, the text is known to be the commonest one.
+template <bool pair>
+[[gnu::always_inline]] inline char* putAnswerOfText(char* out, const LineReader& reader,
+                                                    const char* text, std::size_t length,
+                                                    std::int32_t day, bool crlf, bool knownCommon) {
+  if (pair) *out++ = reader.settings.delimiter;
+  const CommonLayout& common = reader.plan.common;
+  if (day != 0 && reader.plan.yearThenDay &&
+      (knownCommon || (length == common.size && hasShape(text, common.textShape)))) {
+    // The year of the commonest text is four digits from 1000 on, which %Y
+    // writes as they are; what follows it, and the line end, is a word of
+    // the table.
+    std::memcpy(out, text + common.yearAt, commonYearDigits);
+    out += commonYearDigits;
+    const std::size_t index = answerIndex<pair>(static_cast<std::uint32_t>(day), crlf);
+    std::memcpy(out, &reader.afterYear.words[index], answerSlot);
+    return out + reader.afterYear.sizes[index];
+  }
+  if (day != 0) {
+    out = reader.plan.answersNeedDate
+              ? putDate(out, *reader.settings.output, dateOfTextInWindow(reader, text, length, day))
+              : putDay(out, reader.settings, day);
+  }
+  if (pair && crlf) *out++ = '\r';
+  *out++ = '\n';
+  return out;
 }
 
 // How many more answers the room holds, when each may need `answerBytes`.
@@ -50,9 +127,16 @@ enum class Why {
 // message: the line where it starts, the first bytes of `shown` (the text,
 // or the record, as much of it as was kept, `length` bytes in all), and the
 // reason. `fields` is how many fields the record had, for Why::noField.
+// Where several fields hold a date, the message names the one at
+// `dateIndex` (none for noDateField), as the command line named it.
 //   ordivex-batch: NAME:2: not a date: "12/31" (not of the form mm/dd/year ...)
+//   ordivex-batch: NAME:2: field ship_date: not a date: "12/31" (...)
 void reject(LineReader& reader, std::uint64_t line, std::string_view shown, std::uint64_t length,
-            Why why, std::uint64_t fields = 0);
+            Why why, std::uint64_t fields = 0, std::size_t dateIndex = noDateField);
+
+// The most the name of a date field takes in a message: "field " and a
+// number, or a column's name shown safely, then ": ".
+std::size_t longestFieldLabel(const ReaderSettings& settings);
 
 // Rejects a text that lies whole at `text`: too long, or breaking a rule.
 // Kept out of the loops that answer lines, since it is rare there.

@@ -35,7 +35,13 @@ const char* settleByteOrderMark(LineReader& reader, const char* next, const char
   input.byteOrderMarkSettled = true;
   input.byteOrderMarkSeen = 0;
   if (seen == byteOrderMarkSize) {
-    if (reader.settings.pair) passOn(reader, {byteOrderMark, byteOrderMarkSize});
+    // With one header for many inputs, one mark starts the output: a later
+    // input's goes with its header, which is not written.
+    SharedHeader& shared = reader.sharedHeader;
+    if (reader.settings.pair && !comparesHeader(reader) && !shared.markWritten) {
+      passOn(reader, {byteOrderMark, byteOrderMarkSize});
+      shared.markWritten = reader.headerCopies != nullptr && !holdingHeader(reader);
+    }
   } else if (seen > 0) {
     // Two bytes at most, and no LF: room is kept for them, and they end no record.
     const char* const taken = readRecord(reader, byteOrderMark, byteOrderMark + seen);
@@ -50,22 +56,29 @@ const char* settleByteOrderMark(LineReader& reader, const char* next, const char
 bool reserveRoom(LineReader& reader, std::size_t longestName, std::size_t answerRoom,
                  std::size_t messageRoom) noexcept {
   const ReaderSettings& settings = reader.settings;
-  const std::size_t textCapacity =
-      std::max({settings.maxLength + 1, shownLineBytes, settings.column.size() + 1});
+  const std::size_t textPart =
+      std::max({settings.maxLength + 1, shownLineBytes, longestColumn(settings) + 1});
   const std::size_t headerAnswer = headerAnswerSize(settings);
-  const bool holds = settings.pair && !settings.column.empty();
-  std::unique_ptr<char[]> text(new (std::nothrow) char[textCapacity]);
+  const bool holds = settings.pair && longestColumn(settings) != 0;
+  std::unique_ptr<char[]> text(new (std::nothrow) char[dateFieldCount(settings) * textPart]);
   std::unique_ptr<char[]> held(holds ? new (std::nothrow) char[heldHeaderRoom] : nullptr);
+  const bool shares = settings.pair && settings.header;
+  std::unique_ptr<char[]> copies(shares ? new (std::nothrow) char[2 * heldHeaderRoom] : nullptr);
   OutputRoom output;
-  const std::size_t pairRoom = std::max(answerSlot, headerAnswer) + 2 + byteOrderMarkSize;
+  const std::size_t pairRoom =
+      std::max(recordAnswerSize(settings), headerAnswer) + 2 + byteOrderMarkSize;
   const std::size_t answerCapacity =
       answerRoom + std::max(pairRoom, holds ? heldHeaderRoom + headerAnswer : 0);
-  if (text == nullptr || (holds && held == nullptr) ||
-      !reserveOutput(output, answerCapacity, messageRoom + messageSlot(settings, longestName))) {
+  if (text == nullptr || (holds && held == nullptr) || (shares && copies == nullptr) ||
+      !reserveOutput(output, answerCapacity,
+                     messageRoom + recordMessageSlot(settings, longestName))) {
     return false;
   }
   reader.textRoom = std::move(text);
+  reader.textPart = textPart;
   reader.heldHeader = std::move(held);
+  reader.headerCopies = std::move(copies);
+  reader.sharedHeader = SharedHeader{};
   reader.output = std::move(output);
   return true;
 }
@@ -76,18 +89,25 @@ void startInput(LineReader& reader, std::string_view name) {
          settings.delimiter != '\r');
   assert(settings.column.empty() || settings.header);
   makeAnswerTexts(reader.answers, settings);
+  makeAnswersAfterYear(reader.afterYear, settings);
   reader.record = RecordState{};
   reader.input = InputState{};
   reader.input.name = name;
   reader.input.header = settings.header ? HeaderState::next : HeaderState::none;
+  for (std::uint64_t& column : reader.dateFields.columns) column = 0;
+  // Until a header has been written, the next input's is the first.
+  reader.sharedHeader.laterSize = 0;
+  if (!reader.sharedHeader.written) reader.sharedHeader.firstSize = 0;
   reader.counts = ReaderCounts{};
   makePlan(reader);
-  assert(reader.plan.messageSlot <= reader.output.messages.capacity);
+  assert(recordMessageSlot(settings, name.size()) <= reader.output.messages.capacity);
 }
 
 bool readerIsFull(const LineReader& reader) {
-  if (!reader.settings.quiet && reader.output.messages.left() < reader.plan.messageSlot)
+  if (!reader.settings.quiet &&
+      reader.output.messages.left() < reader.plan.messageSlot * reader.plan.fieldCount) {
     return true;
+  }
   return reader.output.answers.left() < roomNeeded(reader);
 }
 

@@ -41,8 +41,7 @@ struct Run {
   std::unique_ptr<char[]> plain;         // readSize bytes decompressed
   Source source;                         // the input being read, and what it reads into
   std::unique_ptr<char[]> shownName;     // the name of the input being read, shown safely
-  std::unique_ptr<char[]> shownColumn;   // the column named, shown safely
-  std::string_view column;               // and its view
+  std::unique_ptr<char[]> shownColumn;   // room for a column named, shown safely
   Decompression decompression;           // the decoders, once an input needs one
   ProgressChoice progressChoice = ProgressChoice::automatic;
   bool errorIsTerminal = false;   // standard error is a terminal
@@ -59,15 +58,6 @@ struct Input {
   bool alwaysReady = false;  // a read of it never waits (a regular file)
   std::string_view shown;    // its name as messages show it
   bool isStandardInput = false;
-};
-
-// The decimal digits of `value`, written in `room`: 3 -> "3"
-struct Decimal {
-  char room[20];
-  std::string_view digits;
-  explicit Decimal(std::uint64_t value)
-      : digits(room, static_cast<std::size_t>(std::to_chars(room, room + sizeof room, value).ptr -
-                                              room)) {}
 };
 
 void raiseStatus(Run& run, int status) {
@@ -237,14 +227,25 @@ void refuseCompressed(Run& run, const Input& input, Compression compression) {
 
 // Why the reader stopped reading the input.
 void reportFault(Run& run, const Input& input) {
-  switch (run.reader.input.fault) {
+  const LineReader& reader = run.reader;
+  const std::string_view name = dateFieldAt(reader.settings, reader.input.missingColumn).column;
+  const std::string_view column(
+      run.shownColumn.get(),
+      static_cast<std::size_t>(putShownName(run.shownColumn.get(), name) - run.shownColumn.get()));
+  switch (reader.input.fault) {
     case InputFault::none: return;
     case InputFault::noColumn:
-      return reportInput(run, input.shown, {"no column named '", run.column, "' in the header"});
+      return reportInput(run, input.shown, {"no column named '", column, "' in the header"});
     case InputFault::headerTooLong:
       return reportInput(
           run, input.shown,
-          {"a header longer than 65536 bytes is not searched for the column '", run.column, "'"});
+          {"a header longer than 65536 bytes is not searched for the column '", column, "'"});
+    case InputFault::headerDiffers:
+      return reportInput(run, input.shown, {"its header differs from the first input's"});
+    case InputFault::headerTooLongToCompare:
+      return reportInput(run, input.shown,
+                         {"a header longer than 65536 bytes is not compared with the first "
+                          "input's"});
   }
 }
 
@@ -349,11 +350,11 @@ bool reserveRun(Run& run, int argc, char* argv[], int firstInput) {
   const auto pageSize = static_cast<std::size_t>(std::max(sysconf(_SC_PAGESIZE), 4096L));
   const std::size_t longestShownName =
       std::max(std::string_view("standard input").size(), longestShownByte * longestName);
-  const std::string_view column = run.reader.settings.column;
+  const std::size_t longestColumnName = longestColumn(run.reader.settings);
   run.bufferMemory.reset(new (std::nothrow) char[readSize + pageSize]);
   run.plain.reset(new (std::nothrow) char[readSize]);
   run.shownName.reset(new (std::nothrow) char[longestShownByte * longestName + 1]);
-  run.shownColumn.reset(new (std::nothrow) char[longestShownByte * column.size() + 1]);
+  run.shownColumn.reset(new (std::nothrow) char[longestShownByte * longestColumnName + 1]);
   if (run.bufferMemory == nullptr || run.plain == nullptr || run.shownName == nullptr ||
       run.shownColumn == nullptr || !reserveRoom(run.reader, longestShownName, answerRoom)) {
     return false;
@@ -366,9 +367,6 @@ bool reserveRun(Run& run, int argc, char* argv[], int firstInput) {
   source.decoders = &run.decompression;
   source.beforeWait = [](void* owner) { flushBeforeWait(*static_cast<Run*>(owner)); };
   source.owner = &run;
-  run.column = {run.shownColumn.get(),
-                static_cast<std::size_t>(putShownName(run.shownColumn.get(), column) -
-                                         run.shownColumn.get())};
   return true;
 }
 

@@ -11,6 +11,9 @@
 #include "progress.h"
 #include "reader_settings.h"
 
+// The most texts --null may name.
+inline constexpr std::size_t mostNulls = 16;
+
 enum class Action {
   run,         // answer the inputs
   help,        // print the help and exit
@@ -29,7 +32,15 @@ struct CommandLine {
   char shownFormats[mostFormats][longestShownFormat] = {};
   std::string_view shownViews[mostFormats];  // of each, where settings.shownFormats points
   bool utc = false;                          // --utc
+  OutputFormat output;                       // -o's, where settings.output points
   std::unique_ptr<char[]> quotedName;        // --name's in CSV quotes, where it needs them
+  std::unique_ptr<char[]> headerAnswer;      // the answers' names as the header writes them
+  DateField fields[mostDateFields];          // -f's, in order; fields[0] is settings.field/column
+  std::size_t fieldCount = 0;
+  std::string_view names[mostDateFields];  // --name's, in order
+  std::size_t nameCount = 0;
+  std::string_view nulls[mostNulls];  // --null's
+  std::size_t nullCount = 0;
 
   CommandLine() = default;
   CommandLine(const CommandLine&) = delete;

@@ -92,6 +92,24 @@ struct ReadingPlan {
   LineShape dateFieldShape{};                      // a record that starts with it and the delimiter
   std::size_t messageSlot = 0;                     // the most one message about this input takes
   std::size_t headerAnswer = 0;  // the most the header's answer takes, its line end included
+  std::size_t recordAnswer = 0;  // the most a record's answers take, their line end included
+  std::size_t fieldCount = 1;    // of the fields that hold a date (LineReader::dateFields)
+  bool namesColumns = false;     // a header is read for the columns named
+  bool answersNeedDate = false;  // the output format writes more than the day of the year
+  bool yearThenDay = false;      // it writes %Y, then the day alone in LineReader::afterYear's
+                                 // words, and the commonest text has a year of four digits
+};
+
+// The index among the date fields of no date field.
+inline constexpr std::size_t noDateField = mostDateFields;
+
+// A date field of the record that has ended: its text is kept in its part
+// of LineReader::textRoom, as RecordState keeps the text being read.
+struct FieldText {
+  std::size_t size = 0;
+  std::uint64_t length = 0;
+  bool overlong = false;
+  bool bareEmpty = false;  // empty, and not even quotes were written ("" is quoted)
 };
 
 // Where a CSV field stands in its quotes.
@@ -122,6 +140,7 @@ struct RecordState {
   std::uint64_t length = 0;       // its bytes so far, its LFs inside quotes included
   std::uint64_t firstLine = 0;    // the input's line where it starts, from 1
   std::uint64_t fieldNumber = 1;  // the field being read
+  std::size_t dateIndex = 0;      // its index among the date fields, or noDateField
   Quoting quoting = Quoting::fieldStart;
   char lastByte = 0;  // a CR here is dropped if the record ends next
 };
@@ -135,8 +154,11 @@ enum class HeaderState : std::uint8_t {
 // Why an input cannot be read to its end.
 enum class InputFault : std::uint8_t {
   none,
-  noColumn,       // its header has no field of the column named
-  headerTooLong,  // its header, held back in pair mode, outgrew longestHeldHeader
+  noColumn,                // its header has no field of the column named
+  headerTooLong,           // its header, held back in pair mode, outgrew longestHeldHeader
+  headerDiffers,           // in pair mode, its header is not the first input's
+  headerTooLongToCompare,  // in pair mode, its header or the first input's is longer
+                           // than longestHeldHeader, and they are not compared
 };
 
 // Where the input stands between its records; InputState{} at its start.
@@ -145,12 +167,23 @@ struct InputState {
   unsigned byteOrderMarkSeen = 0;     // bytes of a byte-order mark at its start, while undecided
   bool byteOrderMarkSettled = false;  // decided, and in pair mode passed on
   HeaderState header = HeaderState::none;
-  std::uint64_t column = 0;             // while a header is read for a column's name: the
-                                        // first field found to be that name, or 0
+  std::size_t missingColumn = 0;        // with InputFault::noColumn and headerTooLong, the date
+                                        // field whose column was not found
   std::size_t heldHeaderSize = 0;       // in pair mode, the header's bytes held back so far
   InputFault fault = InputFault::none;  // once set, the input is read no more
   LookSchedule runLooks;                // for runs of lines of the commonest text
   LookSchedule recordLooks;             // for the fast readings of records
+};
+
+// In pair mode with a header, the header is written once, from the first
+// input that answers one; each later input's header is compared with it,
+// less its byte-order mark and line end, and is not written. Each holds at
+// most longestHeldHeader + 1 bytes: one more tells that it is longer.
+struct SharedHeader {
+  std::size_t firstSize = 0;  // the first header's bytes kept
+  std::size_t laterSize = 0;  // the header being compared, its bytes kept so far
+  bool written = false;       // the first header has been written: later ones are compared
+  bool markWritten = false;   // a byte-order mark has been written before it
 };
 
 struct ReaderCounts {
@@ -162,6 +195,19 @@ struct ReaderCounts {
   std::uint64_t fastRecords = 0;
 };
 
+// The fields that hold a date, each at its index in the order given:
+// kept apart from the plan and the input's state, at the end of the
+// reader, which the readings of one date field never look at.
+struct DateFields {
+  // The field of each, from 1: numbers[0] is the plan's `field`; 0 for one
+  // whose column the header is still to tell.
+  std::uint64_t numbers[mostDateFields] = {};
+  // While a header is read for the columns' names: the first field found
+  // to be each one's name, or 0; reset at the start of each input.
+  std::uint64_t columns[mostDateFields] = {};
+  FieldText texts[mostDateFields];  // of the record, once each has ended
+};
+
 struct LineReader {
   ReaderSettings settings;
   ReadingPlan plan;
@@ -170,9 +216,17 @@ struct LineReader {
   ReaderCounts counts;
   OutputRoom output;
   AnswerTexts answers{};
-  std::unique_ptr<char[]> textRoom;  // the record's text: max(maxLength + 1, shownLineBytes) bytes
+  AnswerTexts afterYear{};  // where yearThenDay: what the format writes after %Y, and the
+                            // line end, without the delimiter
+  DateFields dateFields;
+  std::unique_ptr<char[]> textRoom;  // the record's texts: one part of textPart bytes, at least
+                                     // max(maxLength + 1, shownLineBytes), per date field
+  std::size_t textPart = 0;
   std::unique_ptr<char[]> heldHeader;  // a header held back, where a column is named in
                                        // pair mode
+  SharedHeader sharedHeader;
+  std::unique_ptr<char[]> headerCopies;  // in pair mode with a header: the first header,
+                                         // then the one compared, each in heldHeaderRoom
 };
 
 // ---- Where the reader stands, by name ----
@@ -187,4 +241,13 @@ inline bool betweenRecords(const LineReader& reader) { return reader.record.leng
 // Whether the record being read, or the next one, is the input's header.
 inline bool readsHeader(const LineReader& reader) {
   return reader.input.header == HeaderState::next;
+}
+
+// The index among the date fields of the field numbered `number`, or
+// noDateField. A field is named once, so at most one is found.
+inline std::size_t dateIndexOf(const LineReader& reader, std::uint64_t number) {
+  for (std::size_t i = 0; i < reader.plan.fieldCount; ++i) {
+    if (reader.dateFields.numbers[i] == number) return i;
+  }
+  return noDateField;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "answering.h"
 #include "common_text.h"
 #include "format_readings.h"
 #include "window_readings.h"
@@ -10,8 +11,15 @@ std::size_t headerAnswerSize(const ReaderSettings& settings) {
   return (settings.pair ? 1 : 0) + settings.answerName.size() + 2;
 }
 
+std::size_t recordAnswerSize(const ReaderSettings& settings) {
+  const std::size_t count = dateFieldCount(settings);
+  const std::size_t answers = count * longestAnswerText(settings) + (count - 1);
+  return std::max(answerSlot, (settings.pair ? 1 : 0) + answers + 2);
+}
+
 std::size_t answerReserve(const LineReader& reader) {
-  return readsHeader(reader) ? std::max(answerSlot, reader.plan.headerAnswer) : answerSlot;
+  const ReadingPlan& plan = reader.plan;
+  return readsHeader(reader) ? std::max(plan.recordAnswer, plan.headerAnswer) : plan.recordAnswer;
 }
 
 std::size_t roomNeeded(const LineReader& reader) {
@@ -21,8 +29,12 @@ std::size_t roomNeeded(const LineReader& reader) {
 }
 
 std::size_t messageSlot(const ReaderSettings& settings, std::size_t nameSize) {
-  return nameSize + messageSizeBesidesName +
+  return nameSize + messageSizeBesidesName + longestFieldLabel(settings) +
          (settings.format != nullptr ? 2 * longestShownFormat : 0);
+}
+
+std::size_t recordMessageSlot(const ReaderSettings& settings, std::size_t nameSize) {
+  return dateFieldCount(settings) * messageSlot(settings, nameSize);
 }
 
 void makePlan(LineReader& reader) {
@@ -33,7 +45,16 @@ void makePlan(LineReader& reader) {
               : settings.csv                ? Mode::csvFields
                                             : Mode::fields;
   const bool whole = plan.mode == Mode::wholeLine;
-  plan.field = whole ? 1 : named ? reader.input.column : settings.field;
+  plan.fieldCount = dateFieldCount(settings);
+  plan.namesColumns = false;
+  for (std::size_t i = 0; i < plan.fieldCount; ++i) {
+    const DateField field = dateFieldAt(settings, i);
+    reader.dateFields.numbers[i] = whole                  ? 1
+                                   : field.column.empty() ? field.number
+                                                          : reader.dateFields.columns[i];
+    plan.namesColumns |= reader.dateFields.numbers[i] == 0;
+  }
+  plan.field = reader.dateFields.numbers[0];
   plan.delimiter = whole ? '\n' : settings.delimiter;
   plan.quote = plan.mode == Mode::csvFields ? '"' : '\n';
   plan.textKind = whole ? TextKind::line : TextKind::field;
@@ -55,5 +76,11 @@ void makePlan(LineReader& reader) {
   plan.dateFieldShape = commonFieldShape(plan.common, settings.delimiter);
   plan.messageSlot = messageSlot(settings, reader.input.name.size());
   plan.headerAnswer = headerAnswerSize(settings);
+  plan.recordAnswer = recordAnswerSize(settings);
+  plan.answersNeedDate = settings.output != nullptr && !writesDayAlone(*settings.output);
+  // What follows the year, and a CR LF, fit a word of the table.
+  plan.yearThenDay = plan.answersNeedDate && plan.common.size != 0 &&
+                     writesYearThenDay(*settings.output) &&
+                     longestOutputOf(*settings.output, 1) + 2 <= answerSlot;
   plan.windowReading = windowReadingFor(reader);
 }

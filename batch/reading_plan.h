@@ -16,9 +16,9 @@ inline constexpr std::size_t byteOrderMarkSize = sizeof byteOrderMark;
 // longer than that, and a CR held back.
 inline constexpr std::size_t heldHeaderRoom = longestHeldHeader + 2;
 
-// Whether the header being read is searched for the column's name.
+// Whether the header being read is searched for the columns' names.
 inline bool namesColumn(const LineReader& reader) {
-  return readsHeader(reader) && reader.plan.field == 0;
+  return readsHeader(reader) && reader.plan.namesColumns;
 }
 
 // Whether the header being read is held back, in pair mode, until it names
@@ -27,9 +27,20 @@ inline bool holdingHeader(const LineReader& reader) {
   return reader.settings.pair && namesColumn(reader);
 }
 
+// Whether the header being read is a later input's, compared with the
+// first input's header and not written.
+inline bool comparesHeader(const LineReader& reader) {
+  return readsHeader(reader) && reader.settings.pair && reader.sharedHeader.written;
+}
+
 // The most the header's answer takes: in pair mode the delimiter, then the
 // name, a CR and a LF.
 std::size_t headerAnswerSize(const ReaderSettings& settings);
+
+// The most the answers of a record take: in pair mode the delimiter, then
+// each date field's answer, the delimiter between them, a CR and a LF; at
+// least answerSlot, which a fast reading stores.
+std::size_t recordAnswerSize(const ReaderSettings& settings);
 
 // The room kept free for the answer of the record being read.
 std::size_t answerReserve(const LineReader& reader);
@@ -46,6 +57,9 @@ std::size_t roomNeeded(const LineReader& reader);
 // `nameSize` bytes takes.
 std::size_t messageSlot(const ReaderSettings& settings, std::size_t nameSize);
 
+// The most the messages about one record take: one per date field.
+std::size_t recordMessageSlot(const ReaderSettings& settings, std::size_t nameSize);
+
 // Decides what the settings mean for the input at hand, whose header names
-// the column (input.column) where a column is named.
+// the columns (dateFields.columns) where columns are named.
 void makePlan(LineReader& reader);

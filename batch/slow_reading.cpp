@@ -1,9 +1,11 @@
 #include "slow_reading.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "answering.h"
+#include "date_text.h"
 #include "format_readings.h"
 #include "lines_in_windows.h"
 #include "output.h"
@@ -13,12 +15,47 @@ namespace {
 
 // ---- Passing a record's bytes on, in pair mode ----
 
+// Keeps a copy of bytes of the header, the first input's or a later one's,
+// up to one byte more than longestHeldHeader. Returns whether they are
+// passed on: only the first input's are.
+bool keepHeaderBytes(LineReader& reader, std::string_view bytes) {
+  SharedHeader& shared = reader.sharedHeader;
+  const bool later = shared.written;
+  std::size_t& size = later ? shared.laterSize : shared.firstSize;
+  char* const copy = reader.headerCopies.get() + (later ? heldHeaderRoom : 0);
+  const std::size_t kept = std::min(bytes.size(), longestHeldHeader + 1 - size);
+  put(copy + size, bytes.substr(0, kept));
+  size += kept;
+  return !later;
+}
+
+// Passes on bytes of a record; in pair mode a header's are kept to be
+// compared, and a later input's header is not passed on.
+void passOnRecord(LineReader& reader, std::string_view bytes) {
+  if (readsHeader(reader) && reader.headerCopies != nullptr && !keepHeaderBytes(reader, bytes)) {
+    return;
+  }
+  passOn(reader, bytes);
+}
+
 // Passes on bytes of the record, but for a CR at their end, which is held
 // back until the next byte; a CR held back before is passed on first, since
 // more of the record came after it.
 void echo(LineReader& reader, const char* bytes, std::size_t size) {
-  if (!betweenRecords(reader) && reader.record.lastByte == '\r') passOn(reader, "\r");
-  passOn(reader, {bytes, bytes[size - 1] == '\r' ? size - 1 : size});
+  if (!betweenRecords(reader) && reader.record.lastByte == '\r') passOnRecord(reader, "\r");
+  passOnRecord(reader, {bytes, bytes[size - 1] == '\r' ? size - 1 : size});
+}
+
+// Whether a later input's header, now read to its end, is the first
+// input's; else why it is not.
+InputFault compareHeader(const LineReader& reader) {
+  const SharedHeader& shared = reader.sharedHeader;
+  if (shared.firstSize > longestHeldHeader || shared.laterSize > longestHeldHeader) {
+    return InputFault::headerTooLongToCompare;
+  }
+  const std::string_view first(reader.headerCopies.get(), shared.firstSize);
+  const std::string_view later(reader.headerCopies.get() + heldHeaderRoom, shared.laterSize);
+  return first == later ? InputFault::none : InputFault::headerDiffers;
 }
 
 // How many more bytes of the record may be passed on now.
@@ -57,20 +94,56 @@ void takeHead(RecordState& record, const char* bytes, std::size_t size) {
 }
 
 // The longest text kept whole: a date's, or while a header is searched for
-// a column's name, that name's.
+// the columns' names, the longest of those.
 std::size_t textLimit(const LineReader& reader) {
-  return namesColumn(reader) ? std::max(reader.settings.maxLength, reader.settings.column.size())
+  return namesColumn(reader) ? std::max(reader.settings.maxLength, longestColumn(reader.settings))
                              : reader.settings.maxLength;
 }
 
-// A field of the header searched for a column's name has ended: the first
-// whose text is the name gives the column. Its text is forgotten.
+// Where the text of a date field is kept: its part of the text room.
+char* textOfDateField(const LineReader& reader, std::size_t index) {
+  return reader.textRoom.get() + (index == noDateField ? 0 : index * reader.textPart);
+}
+
+// Where the text of the field being read is kept: the date field's part, or
+// while a header is searched, the first.
+char* textOfField(const LineReader& reader) {
+  return textOfDateField(reader, namesColumn(reader) ? 0 : reader.record.dateIndex);
+}
+
+// The first date field whose column the header has not named yet, or
+// noDateField where it has named all.
+std::size_t columnToFind(const LineReader& reader) {
+  for (std::size_t i = 0; i < reader.plan.fieldCount; ++i) {
+    if (reader.dateFields.numbers[i] == 0 && reader.dateFields.columns[i] == 0) return i;
+  }
+  return noDateField;
+}
+
+// A field of the header searched for the columns' names has ended: the
+// first whose text is a column's name gives that column. Its text is
+// forgotten.
 void settleHeaderField(LineReader& reader) {
   RecordState& record = reader.record;
   const std::string_view text(reader.textRoom.get(), record.textSize);
-  if (reader.input.column == 0 && !record.overlong && text == reader.settings.column) {
-    reader.input.column = record.fieldNumber;
+  for (std::size_t i = 0; i < reader.plan.fieldCount && !record.overlong; ++i) {
+    if (reader.dateFields.numbers[i] == 0 && reader.dateFields.columns[i] == 0 &&
+        text == dateFieldAt(reader.settings, i).column) {
+      reader.dateFields.columns[i] = record.fieldNumber;
+    }
   }
+  record.textSize = 0;
+  record.textLength = 0;
+  record.overlong = false;
+}
+
+// A date field of the record has ended: its text is kept for the record's
+// end, and the next one starts empty.
+void endDateField(LineReader& reader) {
+  RecordState& record = reader.record;
+  reader.dateFields.texts[record.dateIndex] = {
+      record.textSize, record.textLength, record.overlong,
+      record.textLength == 0 && record.quoting != Quoting::closed};
   record.textSize = 0;
   record.textLength = 0;
   record.overlong = false;
@@ -91,13 +164,23 @@ void answerHeader(LineReader& reader, bool droppedCr) {
   const ReaderSettings& settings = reader.settings;
   if (namesColumn(reader)) {
     settleHeaderField(reader);
-    if (reader.input.column == 0) {
+    if (const std::size_t missing = columnToFind(reader); missing != noDateField) {
       reader.input.fault = InputFault::noColumn;
+      reader.input.missingColumn = missing;
       return;
     }
     settleColumn(reader);
   }
+  if (comparesHeader(reader)) {
+    // The first input's header was written: this one only has to be the same.
+    reader.input.fault = compareHeader(reader);
+    if (!readsOn(reader)) return;
+    reader.input.header = HeaderState::none;
+    ++reader.counts.records;
+    return;
+  }
   reader.input.header = HeaderState::none;
+  reader.sharedHeader.written = settings.pair;
   ++reader.counts.records;
   char* out = reader.output.answers.end();
   if (settings.pair) *out++ = settings.delimiter;
@@ -119,11 +202,11 @@ struct TakenBytes {
 TakenBytes takeRecordBytes(LineReader& reader, const char* next, const char* const end) {
   const ReadingPlan& plan = reader.plan;
   RecordState& record = reader.record;
-  char* const text = reader.textRoom.get();
+  char* text = textOfField(reader);
   const std::size_t limit = textLimit(reader);
   const bool naming = namesColumn(reader);
   while (next != end) {
-    const bool inText = naming || record.fieldNumber == plan.field;
+    const bool inText = naming || record.dateIndex != noDateField;
     if (record.quoting == Quoting::quoted) {
       // Inside quotes every byte is the field's, LFs too, up to a quote.
       const char* const stop = findFirstOf(next, end, '"', '\n', '"');
@@ -147,8 +230,14 @@ TakenBytes takeRecordBytes(LineReader& reader, const char* next, const char* con
     next = stop + 1;
     if (*stop == '\n') return {next, true};
     if (plan.mode != Mode::wholeLine && *stop == plan.delimiter) {
-      if (naming) settleHeaderField(reader);
+      if (naming) {
+        settleHeaderField(reader);
+      } else if (record.dateIndex != noDateField) {
+        endDateField(reader);
+      }
       ++record.fieldNumber;
+      record.dateIndex = dateIndexOf(reader, record.fieldNumber);
+      text = textOfField(reader);
       record.quoting = Quoting::fieldStart;
       continue;
     }
@@ -163,6 +252,54 @@ TakenBytes takeRecordBytes(LineReader& reader, const char* next, const char* con
     record.quoting = record.quoting == Quoting::closed ? Quoting::quoted : Quoting::unquoted;
   }
   return {end, false};
+}
+
+// Whether a field's text stands for no value: it is one of the --null
+// texts, and with CSV the empty one only where not even quotes were written.
+bool isNull(const ReaderSettings& settings, std::string_view text, bool bareEmpty) {
+  for (const std::string_view null : settings.nulls) {
+    if (text == null && (!null.empty() || !settings.csv || bareEmpty)) return true;
+  }
+  return false;
+}
+
+// The day of a date field's text as the settings read it, or 0.
+std::int32_t dayOfFieldText(const LineReader& reader, std::string_view text) {
+  const ReaderSettings& settings = reader.settings;
+  if (settings.format == nullptr) return dayOfLineText(text);
+  if (triesFormats(settings)) {
+    return dayOfLineText(text, AlternativesJudge{reader.plan.formats.data(), settings.formatCount});
+  }
+  return dayOfLineText(text, FormatJudge<GivenFormat>{&reader.plan.format});
+}
+
+// Writes the answer of the date field at `index` of the record that has
+// ended (`crlf`: in CR LF) and returns where it ends: nothing where it is no
+// date, which is then named, or where its text stands for no value.
+char* answerDateField(LineReader& reader, std::size_t index, char* out, bool crlf) {
+  const RecordState& record = reader.record;
+  const ReaderSettings& settings = reader.settings;
+  if (record.fieldNumber < reader.dateFields.numbers[index]) {
+    reject(reader, record.firstLine, {record.head, record.headSize}, record.length - crlf,
+           Why::noField, record.fieldNumber, index);
+    return out;
+  }
+  const FieldText& field = reader.dateFields.texts[index];
+  const std::string_view text(textOfDateField(reader, index), field.size);
+  if (field.length > settings.maxLength) {
+    reject(reader, record.firstLine, text, field.length, Why::tooLong, 0, index);
+    return out;
+  }
+  if (isNull(settings, text, field.bareEmpty)) return out;
+  const std::int32_t day = dayOfFieldText(reader, text);  // [0, 366]
+  if (day == 0) {
+    reject(reader, record.firstLine, text, text.size(), Why::text, 0, index);
+    return out;
+  }
+  if (reader.plan.answersNeedDate) {
+    return putDate(out, *settings.output, dateOfAnswerText(reader, text, day));
+  }
+  return putDay(out, settings, day);
 }
 
 }  // namespace
@@ -184,18 +321,21 @@ void passOnHeld(LineReader& reader) {
 
 std::uint64_t passedOn(const LineReader& reader) {
   const RecordState& record = reader.record;
-  if (!reader.settings.pair || betweenRecords(reader) || holdingHeader(reader)) return 0;
+  if (!reader.settings.pair || betweenRecords(reader) || holdingHeader(reader) ||
+      comparesHeader(reader)) {
+    return 0;
+  }
   return record.length - (record.lastByte == '\r');
 }
 
 void answerRecord(LineReader& reader) {
   RecordState& record = reader.record;
-  const std::uint64_t wanted = reader.plan.field;
+  const ReaderSettings& settings = reader.settings;
   const bool openQuotes = record.quoting == Quoting::quoted;  // only at the end of the input
   const bool droppedCr = record.lastByte == '\r';
   // Inside quotes a CR is a byte of the field, and of the record passed on.
-  if (droppedCr && openQuotes && reader.settings.pair) passOn(reader, "\r");
-  if (droppedCr && !openQuotes && (record.fieldNumber == wanted || namesColumn(reader))) {
+  if (droppedCr && openQuotes && settings.pair) passOnRecord(reader, "\r");
+  if (droppedCr && !openQuotes && (record.dateIndex != noDateField || namesColumn(reader))) {
     // The CR was the last byte of the text: outside quotes, a record ends
     // only right after its last field.
     --record.textLength;
@@ -206,48 +346,36 @@ void answerRecord(LineReader& reader) {
     record = RecordState{};
     return;
   }
+  if (record.dateIndex != noDateField) endDateField(reader);
   ++reader.counts.records;
-  char* out = reader.output.answers.end();
   const bool crlf = droppedCr && !openQuotes;
-  const auto answer = [&reader, crlf](char* to, std::int32_t day) {
-    return reader.settings.pair ? putAnswer<true>(to, reader, day, crlf)
-                                : putAnswer<false>(to, reader, day, crlf);
-  };
-  if (openQuotes || record.fieldNumber < wanted) {
-    out = answer(out, 0);
-    const std::string_view head(record.head, record.headSize);
-    reject(reader, record.firstLine, head, record.length - (droppedCr && !openQuotes),
-           openQuotes ? Why::openQuotes : Why::noField, record.fieldNumber);
-  } else if (record.textLength > reader.settings.maxLength) {
-    out = answer(out, 0);
-    reject(reader, record.firstLine, {reader.textRoom.get(), record.textSize}, record.textLength,
-           Why::tooLong);
-  } else {
-    const std::string_view text(reader.textRoom.get(), record.textSize);
-    const ReaderSettings& settings = reader.settings;
-    std::int32_t day = 0;  // [0, 366]
-    if (settings.format == nullptr) {
-      day = dayOfLineText(text);
-    } else if (triesFormats(settings)) {
-      day =
-          dayOfLineText(text, AlternativesJudge{reader.plan.formats.data(), settings.formatCount});
-    } else {
-      day = dayOfLineText(text, FormatJudge<GivenFormat>{&reader.plan.format});
-    }
-    out = answer(out, day);
-    if (day == 0) reject(reader, record.firstLine, text, text.size(), Why::text);
+  char* out = reader.output.answers.end();
+  if (settings.pair) *out++ = settings.delimiter;
+  for (std::size_t i = 0; i < reader.plan.fieldCount; ++i) {
+    if (i > 0) *out++ = settings.delimiter;
+    if (!openQuotes) out = answerDateField(reader, i, out, crlf);
   }
+  if (openQuotes) {
+    reject(reader, record.firstLine, {record.head, record.headSize}, record.length,
+           Why::openQuotes);
+  }
+  if (crlf && settings.pair) *out++ = '\r';
+  *out++ = '\n';
   reader.output.answers.upTo(out);
   record = RecordState{};
 }
 
 const char* readRecord(LineReader& reader, const char* next, const char* end) {
   RecordState& record = reader.record;
-  if (betweenRecords(reader)) record.firstLine = reader.counts.lines + 1;
+  if (betweenRecords(reader)) {
+    record.firstLine = reader.counts.lines + 1;
+    record.dateIndex = dateIndexOf(reader, 1);
+  }
   if (reader.settings.pair) {
     const std::size_t room = roomToPassOn(reader);
     if (room == 0) {
       reader.input.fault = InputFault::headerTooLong;
+      reader.input.missingColumn = columnToFind(reader);
       return next;
     }
     if (static_cast<std::size_t>(end - next) > room) end = next + room;
@@ -263,8 +391,8 @@ const char* readRecord(LineReader& reader, const char* next, const char* end) {
   if (taken.ended) {
     ++reader.counts.lines;
     answerRecord(reader);
-  } else if (namesColumn(reader) && reader.input.column != 0) {
-    // The header named the column before its end: the rest of it is read
+  } else if (namesColumn(reader) && columnToFind(reader) == noDateField) {
+    // The header named the columns before its end: the rest of it is read
     // as any other header is.
     settleColumn(reader);
   }

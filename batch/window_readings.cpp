@@ -34,7 +34,7 @@ Judge judgeOf(const LineReader& reader) {
 // the compiler must assume could change the reader. (The answer texts are
 // read where they lie, at a fixed place in the reader, which spares a
 // register.)
-template <bool pair>
+template <bool pair, bool withDates>
 struct LineAnswers {
   LineReader& reader;
   char* out;
@@ -46,14 +46,18 @@ struct LineAnswers {
       : reader(r),
         out(r.output.answers.end()),
         lines(r.counts.lines),
-        fitUntil(lines + answersThatFit(r, pair ? windowSize + answerSlot : answerSlot)),
+        // Without dates each answer is a word of the table.
+        fitUntil(lines + answersThatFit(r, (pair ? windowSize : 0) +
+                                               (withDates ? r.plan.recordAnswer : answerSlot))),
         messagesFit(messagesThatFit(r)) {}
 
   // Stores the answer of the line at `line`, passed on first in pair mode
   // in `blocks` blocks that hold it and some bytes after it; `after` lines
-  // come between it and the last one counted, which pass() counts.
+  // come between it and the last one counted, which pass() counts;
+  // `common`: it is known to be the commonest text.
   [[gnu::always_inline]] void store(std::int32_t day, const char* line, std::size_t length,
-                                    std::size_t blocks, bool crlf, std::size_t after) {
+                                    std::size_t blocks, bool crlf, std::size_t after,
+                                    bool common = false) {
     if constexpr (pair) {
       if (blocks == 1) {
         copyBlocks<1>(out, line);
@@ -62,7 +66,11 @@ struct LineAnswers {
       }
       out += length;
     }
-    out = putAnswer<pair>(out, reader, day, crlf);
+    if constexpr (withDates) {
+      out = putAnswerOfText<pair>(out, reader, line, length, day, crlf, common);
+    } else {
+      out = putAnswer<pair>(out, reader, day, crlf);
+    }
     if (day == 0) {
       rejectText(reader, lines + after + 1, line, length);
       --messagesFit;
@@ -89,7 +97,7 @@ struct LineAnswers {
 // at a time. In pair mode each line is passed on before its answer. Returns
 // where it stopped: at the end, at a line it leaves to the slow reading, or
 // when the reader may be full.
-template <bool pair, typename Judge>
+template <bool pair, typename Judge, bool withDates>
 [[gnu::noinline]] const char* answerShortLines(LineReader& reader, const char* next,
                                                const char* const end) {
   if (static_cast<std::size_t>(end - next) < windowSize) return next;
@@ -100,7 +108,7 @@ template <bool pair, typename Judge>
   const std::size_t maxLength = reader.settings.maxLength;
   const bool runsFit = common.size != 0 && common.size <= maxLength;
   const std::size_t runBytes = commonRunBytes(common);
-  LineAnswers<pair> answers(reader);
+  LineAnswers<pair, withDates> answers(reader);
   // Lines answered one at a time before the next look for a run.
   LookSchedule looks = reader.input.runLooks;
   while (next <= lastStart) {
@@ -125,9 +133,11 @@ template <bool pair, typename Judge>
         const auto run = [&](auto crlf) {
           for (std::size_t i = 0; i < commonRun; ++i) {
             if constexpr (std::is_same_v<Judge, AlternativesJudge>) {
-              answers.store(days[i], next, common.size, 1, crlf, i);
+              // Its answer is not written off the bytes of the plan's
+              // commonest text, which formats tried in turn have none of.
+              answers.store(days[i], next, common.size, 1, crlf, i, false);
             } else {
-              answers.store(dayOfCommonText(next, common), next, common.size, 1, crlf, i);
+              answers.store(dayOfCommonText(next, common), next, common.size, 1, crlf, i, true);
             }
             next += lineSize;
           }
@@ -455,10 +465,15 @@ bool recordsWithAvx2 = hasAvx2() && std::getenv("ORDIVEX_NO_AVX2") == nullptr;
 
 // The reading for each judge: whole lines, or records of fields.
 template <typename Judge>
-WindowReading readingFor(Mode mode, bool pair, CommonDates where) {
-  if (mode == Mode::wholeLine) {
-    return pair ? answerShortLines<true, Judge> : answerShortLines<false, Judge>;
+WindowReading readingFor(Mode mode, bool pair, CommonDates where, bool withDates) {
+  if (mode == Mode::wholeLine && withDates) {
+    return pair ? answerShortLines<true, Judge, true> : answerShortLines<false, Judge, true>;
   }
+  if (mode == Mode::wholeLine) {
+    return pair ? answerShortLines<true, Judge, false> : answerShortLines<false, Judge, false>;
+  }
+  // The readings of records store the answer texts of the days alone.
+  if (withDates) return nullptr;
   const auto csv = static_cast<std::size_t>(mode == Mode::csvFields);
   const auto at = static_cast<std::size_t>(where);
 #if defined(ORDIVEX_AVX2)
@@ -493,7 +508,13 @@ void chooseAvx2ForRecords(bool avx2) {
 WindowReading windowReadingFor(const LineReader& reader) {
   const ReaderSettings& settings = reader.settings;
   const ReadingPlan& plan = reader.plan;
-  if (plan.field == 0) return nullptr;  // the header is read first
+  if (plan.namesColumns) return nullptr;  // the header is read first
+  // The readings of records answer one date field each, in days alone, and
+  // take every text that is no date for one that fails.
+  if (plan.fieldCount > 1 || !settings.nulls.empty()) return nullptr;
+  // Answers that are no answer texts of the days are written from each
+  // date, by the readings of lines alone.
+  const bool withDates = !answersFitWords(settings);
   // A record that starts with the commonest text and the delimiter is read
   // off those bytes where the date is the first field, such a text may be a
   // date, and the delimiter is no byte of it (with "-d 0", "01/09/1999" is
@@ -507,28 +528,31 @@ WindowReading windowReadingFor(const LineReader& reader) {
                                 ? CommonDates::first
                                 : CommonDates::nowhere;
   if (settings.format == nullptr) {
-    return readingFor<DateTextJudge>(plan.mode, settings.pair, where);
+    return readingFor<DateTextJudge>(plan.mode, settings.pair, where, withDates);
   }
   if (triesFormats(settings)) {
-    return readingFor<AlternativesJudge>(plan.mode, settings.pair, where);
+    return readingFor<AlternativesJudge>(plan.mode, settings.pair, where, withDates);
   }
   // A format known in advance is read with its places as constants.
   if (sameFormat(*settings.format, usFormat)) {
-    return readingFor<FormatJudge<KnownFormat<usReading>>>(plan.mode, settings.pair, where);
+    return readingFor<FormatJudge<KnownFormat<usReading>>>(plan.mode, settings.pair, where,
+                                                           withDates);
   }
   if (sameFormat(*settings.format, isoFormat)) {
-    return readingFor<FormatJudge<KnownFormat<isoReading>>>(plan.mode, settings.pair, where);
+    return readingFor<FormatJudge<KnownFormat<isoReading>>>(plan.mode, settings.pair, where,
+                                                            withDates);
   }
   if (sameFormat(*settings.format, isoTimestampFormat)) {
     return readingFor<FormatJudge<KnownFormat<isoTimestampReading>>>(plan.mode, settings.pair,
-                                                                     where);
+                                                                     where, withDates);
   }
   if (sameFormat(*settings.format, isoTimestampUtcFormat)) {
     return readingFor<FormatJudge<KnownFormat<isoTimestampUtcReading>>>(plan.mode, settings.pair,
-                                                                        where);
+                                                                        where, withDates);
   }
   if (sameFormat(*settings.format, dottedFormat)) {
-    return readingFor<FormatJudge<KnownFormat<dottedReading>>>(plan.mode, settings.pair, where);
+    return readingFor<FormatJudge<KnownFormat<dottedReading>>>(plan.mode, settings.pair, where,
+                                                               withDates);
   }
-  return readingFor<FormatJudge<GivenFormat>>(plan.mode, settings.pair, where);
+  return readingFor<FormatJudge<GivenFormat>>(plan.mode, settings.pair, where, withDates);
 }

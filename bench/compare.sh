@@ -16,7 +16,10 @@
 # against `parallel --pipepart` running it on every processor, and against
 # the other programs that answer a file of dates (GNU `date -f`, dateutils'
 # `dconv`), with their instructions a line beside its own; and the peak
-# memory it takes on each of its inputs, with and without --pair. And the
+# memory it takes on each of its inputs, with and without --pair; its
+# instructions a line on answers in the form asked (-o '%Y-%j' of ISO
+# dates, -i '%Y-%j' -o %F), a second date column and NULLs, and its wall
+# time on ordinal dates beside dconv and Miller. And the
 # same filter cross-compiled for aarch64: its instructions a line on the
 # modern and wide mixes, on the modern one with --pair, and a record of CSV,
 # counted under qemu-user.
@@ -286,6 +289,12 @@ have zstd && generate csv-1000000.csv.zst zstd -q -c "$data/csv-1000000.csv"
 generate rows-200000.csv build/bench/make_dates rows 200000
 generate rows-1000000.csv build/bench/make_dates rows 1000000
 have gzip && generate rows-1000000.csv.gz gzip -c -n -6 "$data/rows-1000000.csv"
+# Ordinal dates of those ISO dates, and two date columns of CSV (each row's
+# date again after its last field), made by the filter itself.
+generate ordinal-200000.txt "$batch" -q -i %Y-%m-%d -o %Y-%j "$data/iso-200000.txt"
+generate ordinal-1000000.txt sh -c "for i in 1 2 3 4 5; do '$batch' -q -i %Y-%m-%d -o %Y-%j '$data/iso-200000.txt'; done"
+generate two-dates-200000.csv awk -F, 'NR == 1 { print $0 ",shipped"; next } { print $0 "," $1 }' \
+  "$data/csv-200000.csv"
 : >"$data/empty.txt"
 mixed=$data/mixed-10000000.txt
 peers=$data/peers-1000000.txt
@@ -377,6 +386,29 @@ if have valgrind; then
   r=$(per_line "$(instructions "$batch" -q --csv --header -i %m/%d/%Y -f order_date -p "$data/sheet-200000.csv")" \
     "$(instructions "$batch" -q --csv --header -i %m/%d/%Y -f order_date -p "$data/empty.txt")" 200001)
   row "a spreadsheet's row, m/d/yyyy in a named column, -p" "$r"
+  # Answers in the form asked, ordinal dates read, several date fields and
+  # NULLs.
+  output_rows() {  # output_rows FILE LABEL LIMIT ARG...
+    local file=$1 label=$2 limit=$3 r e
+    shift 3
+    e=$(instructions "$batch" -q "$@" "$data/empty.txt")
+    r=$(per_line "$(instructions "$batch" -q "$@" "$data/$file")" "$e" 200000)
+    row "$label" "$r" "$(target "$r" "<=" "$limit")"
+    e=$(instructions "$batch" -q -p "$@" "$data/empty.txt")
+    r=$(per_line "$(instructions "$batch" -q -p "$@" "$data/$file")" "$e" 200000)
+    row "  the same, -p" "$r" "$(target "$r" "<=" "$limit")"
+  }
+  output_rows iso-200000.txt "the ordinal date of yyyy-mm-dd, -i %Y-%m-%d -o %Y-%j" 60 \
+    -i %Y-%m-%d -o %Y-%j
+  output_rows ordinal-200000.txt "the date of yyyy-jjj, -i %Y-%j -o %F" 60 -i %Y-%j -o %F
+  r=$(per_line "$(instructions "$batch" --csv --header -f date,shipped -p "$data/two-dates-200000.csv")" \
+    "$(instructions "$batch" --csv --header -f date,shipped -p "$data/empty.txt")" 200001)
+  r1=$(per_line "$(instructions "$batch" --csv --header -f date -p "$data/two-dates-200000.csv")" \
+    "$(instructions "$batch" --csv --header -f date -p "$data/empty.txt")" 200001)
+  row "two date columns, --csv --header -f date,shipped -p" "$r" \
+    "(one: $r1; the second $(awk -v a="$r" -v b="$r1" 'BEGIN { printf "%.0f", a - b }') more, $(target "$(awk -v a="$r" -v b="$r1" 'BEGIN { printf "%.0f", a - b }')" "<=" 120))"
+  r=$(per_line "$(instructions "$batch" --csv -f 1 -p --null= "$data/csv-200000.csv")" "$i_csv_empty" 200001)
+  row "a record of csv with --null=, --csv -f 1 -p" "$r"
   if [ -n "$libcsv" ]; then
     r=$(per_line "$(instructions "$libcsv" "$data/csv-200000.csv")" "$(instructions "$libcsv" "$data/empty.txt")" 200001)
     row "the same records read by libcsv alone (bench/libcsv_rows.c)" "$r" "= $(ratio "$r" "$i_csv" %.1f) x ordivex-batch"
@@ -598,6 +630,26 @@ if have hyperfine; then
   for ((i = 0; i < ${#labels[@]}; i++)); do
     # shellcheck disable=SC2086 # the target's operator and limit
     ratio_row "${labels[i]} / ordivex-batch" "${m[i + 2]:-}" "${m[0]:-}" %.0f ${limits[i]}
+  done
+
+  # Ordinal dates both ways on the same lines, beside dconv and Miller (both
+  # Gregorian, which these dates share with this calendar from 1900 to 2100
+  # but for February 29 of 1900 and the days after it).
+  ordinal=$data/ordinal-1000000.txt
+  echo "1,000,000 ordinal dates yyyy-jjj to yyyy-mm-dd, from standard input (hyperfine -N, medians)"
+  cmds=("$from $ordinal $batch -q -i %Y-%j -o %F") labels=()
+  if [ -n "$dconv" ]; then
+    cmds+=("$from $ordinal $dconv -i %Y-%j -f %F")
+    labels+=("$(basename "$dconv") -i %Y-%j -f %F")
+  fi
+  if have mlr; then
+    cmds+=("$from $ordinal mlr --inidx --onidx put '\$1 = strftime(strptime(\$1, \"%Y-%j\"), \"%Y-%m-%d\")'")
+    labels+=("mlr --inidx --onidx put strftime(strptime(\$1, \"%Y-%j\"), ...)")
+  fi
+  mapfile -t m < <(hyperfine_medians "$tmp/ordinal.csv" -i --warmup 1 --runs "$rounds" "${cmds[@]}")
+  row "ordivex-batch -i %Y-%j -o %F" "$(duration "${m[0]:-}")"
+  for ((i = 0; i < ${#labels[@]}; i++)); do
+    ratio_row "${labels[i]} / ordivex-batch" "${m[i + 1]:-}" "${m[0]:-}" %.0f
   done
   echo
 fi

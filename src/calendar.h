@@ -77,3 +77,19 @@ constexpr std::int32_t daysBeforeMonth(std::int32_t month, bool leap) {
   return commonDaysBeforeMonth[static_cast<std::size_t>(month) - 1] +
          (leap && month > 2 ? 1 : 0);  // [0, 335]
 }
+
+// A date of the calendar: its year as the calendar numbers it (-1 is the
+// year before 1), its month and day of the month, and its day of the year.
+// dayOfYear is 0 where there is no date.
+struct CalendarDate {
+  std::int32_t year = 0;
+  std::int32_t month = 0;
+  std::int32_t dayOfMonth = 0;
+  std::int32_t dayOfYear = 0;
+  bool operator==(const CalendarDate&) const = default;
+};
+
+// The days of a year: (2023) -> 365; (1900) -> 366; (-1) -> 366
+constexpr std::int32_t daysInYear(std::int32_t year) {
+  return commonDaysBeforeMonth[12] + (isALeapYear(year, year < 0) ? 1 : 0);
+}

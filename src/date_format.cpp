@@ -161,6 +161,19 @@ class Matcher {
     return true;
   }
 
+  // %j: three digits where it is of fixed width, else one to three.
+  bool readDayOfYear(const FormatPiece& piece) {
+    const std::size_t width = fixedDigitsOf(piece.part);
+    const std::size_t digits = leadingDigits(rest_, 0);
+    if (piece.fixedWidth ? digits < width : digits - 1 >= width) {
+      return missed(FormatMiss::digits, piece.part);
+    }
+    const std::size_t taken = piece.fixedWidth ? width : digits;
+    match_.dayOfYearText = {rest_.data(), taken};
+    take(taken, piece.part);
+    return true;
+  }
+
   bool readPaddedDay(const FormatPiece& piece) {
     if (rest_.starts_with(' ')) {
       // A space, then one digit, or under no fixed width two as well.
@@ -270,6 +283,7 @@ class Matcher {
         return readSmallField(piece.part, piece.fixedWidth, value, &match_.dayText);
       }
       case FormatPart::paddedDay: return readPaddedDay(piece);
+      case FormatPart::dayOfYear: return readDayOfYear(piece);
       case FormatPart::hour:
       case FormatPart::hour12:
         match_.twelveHour = piece.part == FormatPart::hour12;
@@ -354,25 +368,54 @@ std::int32_t dayInUtc(std::int32_t year, bool yearIsNegative, std::int32_t day,
   return day;
 }
 
-std::int32_t dayOfTextAs(std::string_view text, const DateFormat& format) {
+namespace {
+
+// `date`, read from `match` under `format`, once its time of day is
+// checked, and moved to its date in UTC where the format is read in UTC;
+// no date ({}) where the time is none or UTC leaves the calendar.
+CalendarDate withTimeOf(const FormatMatch& match, const DateFormat& format, CalendarDate date) {
+  if (!format.hasTime) return date;
+  if (timeFaultOf(match) != TimeFault::none) return {};
+  if (!format.inUtc) return date;
+  const bool yearIsNegative = date.year < 0;
+  UtcFault fault = UtcFault::none;
+  const std::int32_t day = dayInUtc(date.year, yearIsNegative, date.dayOfYear, match, fault);
+  if (day == 0) return {};
+  if (day == date.dayOfYear) return date;
+  // A day back or on: within the year, or to the last day of the year
+  // before or the first of the year after (there is no year 0).
+  std::int32_t year = date.year;
+  if (date.dayOfYear == 1 && day > 1) year = year == 1 ? -1 : year - 1;
+  if (day == 1 && date.dayOfYear > 1) year = year == -1 ? 1 : year + 1;
+  return dateOfDay(year, day);
+}
+
+}  // namespace
+
+CalendarDate dateOfTextAs(std::string_view text, const DateFormat& format) {
   const FormatMatch match = matchFormat(text, format);
   // Checks first, as isADate makes them: the layout, the year, the month,
-  // then the day within the month of that year; then the time of day.
-  if (match.miss != FormatMiss::none || !isAYear(match.yearText)) return 0;
-  std::int32_t month = match.namedMonth;
-  if (month == 0) {
-    if (!isAMonth(match.monthText)) return 0;
-    month = fieldValue(match.monthText);
-  }
+  // then the day within the month of that year, or the day of an ordinal
+  // date within its year; then the time of day.
+  if (match.miss != FormatMiss::none || !isAYear(match.yearText)) return {};
   const std::int32_t year = fieldValue(match.yearText);
   const bool yearIsNegative = match.yearText[0] == '-';
-  if (!isADayNum(match.dayText, year, month, yearIsNegative)) return 0;
+  if (!match.dayOfYearText.empty()) {
+    if (!isADayOfYear(match.dayOfYearText, year, yearIsNegative)) return {};
+    return withTimeOf(match, format, dateOfDay(year, fieldValue(match.dayOfYearText)));
+  }
+  std::int32_t month = match.namedMonth;
+  if (month == 0) {
+    if (!isAMonth(match.monthText)) return {};
+    month = fieldValue(match.monthText);
+  }
+  if (!isADayNum(match.dayText, year, month, yearIsNegative)) return {};
   const std::int32_t day = fieldValue(match.dayText);
   const std::int32_t inYear = yearIsNegative ? negativeDaysThisYear(day, month, year)
                                              : positiveDaysThisYear(day, month, year);  // [1, 366]
-  if (!format.hasTime) return inYear;
-  if (timeFaultOf(match) != TimeFault::none) return 0;
-  if (!format.inUtc) return inYear;
-  UtcFault fault = UtcFault::none;
-  return dayInUtc(year, yearIsNegative, inYear, match, fault);
+  return withTimeOf(match, format, {year, month, day, inYear});
+}
+
+std::int32_t dayOfTextAs(std::string_view text, const DateFormat& format) {
+  return dateOfTextAs(text, format).dayOfYear;
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "calendar.h"
+
 // What a piece of a format stands for.
 enum class FormatPart : std::uint8_t {
   literal,            // bytes that stand for themselves ("%%" is one "%"); a space
@@ -35,13 +37,14 @@ enum class FormatPart : std::uint8_t {
   isoTime,    // what may follow the date of an ISO 8601 text, in the format
               // "iso": nothing, or "T", "t" or " ", hh:mm, then optionally
               // :ss and "." or "," and 1 to 9 digits, then optionally a zone
+  dayOfYear,  // %j: one to three digits, the day of the year (an ordinal date)
 };
 
 // One piece of a format. A directive that touches another one, with no byte
 // between them ("%Y%m%d"), takes its fixed width: %Y four digits after an
-// optional "-", the others of one or two digits two (%e a space and one
-// digit too). Elsewhere %Y takes every digit there is, and the others one or
-// two.
+// optional "-", %j three, the others of one or two digits two (%e a space
+// and one digit too). Elsewhere %Y takes every digit there is, %j one to
+// three, and the others one or two.
 struct FormatPiece {
   FormatPart part = FormatPart::literal;
   bool fixedWidth = false;
@@ -94,6 +97,7 @@ enum class FormatFault : std::uint8_t {
   digitAfterField,   // a digit right after a directive that reads every digit
                      // it finds (%Y, %m, %d of no fixed width, %f, %z): no text matches
   halfOfDayAlone,    // %I without %p, or %p without %I
+  dayOfYearAndMonth,  // %j with a month or a day of the month: which one holds is unsaid
 };
 
 // A format's fault, and where the directive at fault starts in it.
@@ -121,13 +125,14 @@ constexpr FormatPart partOf(char letter) {
     case 'p': return FormatPart::halfOfDay;
     case 'a':
     case 'A': return FormatPart::weekday;
+    case 'j': return FormatPart::dayOfYear;
     default: return FormatPart::literal;
   }
 }
 
 // The field a part names, as one bit: the year 1, the month 2, the day 4,
 // then the hour, the minute, the second, the fraction, the zone, AM or PM
-// and the weekday. literal -> 0; monthName -> 2
+// and the weekday, and the day of the year. literal -> 0; monthName -> 2
 constexpr unsigned fieldOf(FormatPart part) {
   switch (part) {
     case FormatPart::literal: return 0;
@@ -145,6 +150,7 @@ constexpr unsigned fieldOf(FormatPart part) {
     case FormatPart::zone: return 128;
     case FormatPart::halfOfDay: return 256;
     case FormatPart::weekday: return 512;
+    case FormatPart::dayOfYear: return 1024;
     case FormatPart::isoTime: return 8 | 16 | 32 | 64 | 128;
   }
   return 0;
@@ -162,7 +168,8 @@ constexpr bool takesDigits(FormatPart part) {
     case FormatPart::hour12:
     case FormatPart::minute:
     case FormatPart::second:
-    case FormatPart::fraction: return true;
+    case FormatPart::fraction:
+    case FormatPart::dayOfYear: return true;
     default: return false;
   }
 }
@@ -172,6 +179,12 @@ constexpr bool takesDigits(FormatPart part) {
 constexpr bool readsEveryDigit(const FormatPiece& piece) {
   return (takesDigits(piece.part) && !piece.fixedWidth) || piece.part == FormatPart::fraction ||
          piece.part == FormatPart::zone;
+}
+
+// The digits a part of fixed width takes: %Y four after its sign, %j three,
+// the others two.
+constexpr std::size_t fixedDigitsOf(FormatPart part) {
+  return part == FormatPart::year ? 4 : part == FormatPart::dayOfYear ? 3 : 2;
 }
 
 // Whether a part is of the time of day or the zone. hour -> true; day -> false
@@ -184,8 +197,9 @@ inline constexpr std::string_view isoFormatName = "iso";
 // Reads `text` into `format`: "%d.%m.%Y" -> none; "%d/%m/%y" -> twoDigitYear
 // at 6; "%m/%d" -> noYear; "%Y-%m-%d %m" -> twice at 9; "%d.%m.%Y\n" ->
 // lineBreak at 8; "%d-%m1%Y" -> digitAfterField at 3; "%FT%T%z" -> none;
-// "iso" -> none. Usable at compile time, so that the readings may know a
-// format in advance.
+// "iso" -> none; "%Y-%j" -> none, an ordinal date; "%Y-%j %d" ->
+// dayOfYearAndMonth at 6. Usable at compile time, so that the readings may
+// know a format in advance.
 constexpr FormatCheck compileFormat(std::string_view text, DateFormat& format) {
   format = DateFormat{};
   if (text.size() > longestFormat) return {FormatFault::tooLong, longestFormat};
@@ -219,6 +233,9 @@ constexpr FormatCheck compileFormat(std::string_view text, DateFormat& format) {
   const auto addDirective = [&](FormatPart part, std::size_t at) -> FormatCheck {
     if ((seen & fieldOf(part)) != 0) return {FormatFault::twice, at};
     seen |= fieldOf(part);
+    if ((seen & fieldOf(FormatPart::dayOfYear)) != 0 && (seen & (2 | 4)) != 0) {
+      return {FormatFault::dayOfYearAndMonth, at};
+    }
     FormatPiece* const last =
         format.pieceCount == 0 ? nullptr : &format.pieces[format.pieceCount - 1];
     if (last != nullptr && takesDigits(part) &&
@@ -282,8 +299,10 @@ constexpr FormatCheck compileFormat(std::string_view text, DateFormat& format) {
     if (check.fault != FormatFault::none) return check;
   }
   if ((seen & 1) == 0) return {FormatFault::noYear, text.size()};
-  if ((seen & 2) == 0) return {FormatFault::noMonth, text.size()};
-  if ((seen & 4) == 0) return {FormatFault::noDay, text.size()};
+  // An ordinal date names the year and its day, and no month.
+  const bool ordinal = (seen & fieldOf(FormatPart::dayOfYear)) != 0;
+  if (!ordinal && (seen & 2) == 0) return {FormatFault::noMonth, text.size()};
+  if (!ordinal && (seen & 4) == 0) return {FormatFault::noDay, text.size()};
   bool twelveHour = false;
   for (std::size_t i = 0; i < format.pieceCount; ++i) {
     twelveHour |= format.pieces[i].part == FormatPart::hour12;
@@ -324,7 +343,8 @@ struct FormatMatch {
   std::size_t reached = 0;      // the bytes read before the miss (the text's size where none)
   std::string_view yearText;    // an optional "-" and at least one digit
   std::string_view monthText;   // one or two digits; empty where a name gave the month
-  std::string_view dayText;     // one or two digits
+  std::string_view dayText;     // one or two digits; empty where %j gave the day of the year
+  std::string_view dayOfYearText;  // one to three digits where %j gave it, else empty
   std::int32_t namedMonth = 0;  // [1, 12] where %b or %B gave the month
   // The time of day, where the format reads it: -1 where a field is not
   // read. The hour is as written, on the clock the format names.
@@ -378,6 +398,11 @@ FormatMatch matchFormat(std::string_view text, const DateFormat& format);
 // isADayNum judge them. ("07.03.2023", "%d.%m.%Y") -> 66, ("2023-02-29",
 // "%Y-%m-%d") -> 0, ("0000-01-01", "%Y-%m-%d") -> 0 (there is no year 0)
 std::int32_t dayOfTextAs(std::string_view text, const DateFormat& format);
+
+// The date of `text` read under `format`, judged as dayOfTextAs judges it;
+// its dayOfYear is 0 where it is no date. ("07.03.-44", "%d.%m.%Y") -> -44,
+// 3, 7, 66
+CalendarDate dateOfTextAs(std::string_view text, const DateFormat& format);
 
 // The month whose English name, or its first three letters, `text` is, in
 // any case, or 0: "mar" -> 3, "MARCH" -> 3, "Marc" -> 0

@@ -11,6 +11,11 @@ std::int32_t dayOfDateText(std::string_view dateText) {
                                  : positiveDaysThisYear(day, month, year);
 }
 
+CalendarDate dateOfDateText(std::string_view dateText) {
+  return {fieldValue(yearTextOf(dateText)), fieldValue(monthTextOf(dateText)),
+          fieldValue(dayTextOf(dateText)), dayOfDateText(dateText)};
+}
+
 std::int32_t dayOfText(std::string_view text) {
   // The length check comes first, as the one-date program makes it: a text
   // that ends before the year's place is no date.

@@ -5,10 +5,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "calendar.h"
+
 // For a date text that isADate accepted: its day, month and year texts cut
 // out and converted, counted in the era that a "-" starting the year text
 // names: "03/01/2000" -> 61, "03/01/-1" -> 61
 std::int32_t dayOfDateText(std::string_view dateText);
+
+// For a date text that isADate accepted: its year, month, day and day of
+// the year. "03/01/-44" -> -44, 3, 1, 61
+CalendarDate dateOfDateText(std::string_view dateText);
 
 // The day of the year of any text, or 0 when the text is no date: too short
 // (5 characters or fewer), or rejected by isADate.

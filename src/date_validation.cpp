@@ -131,6 +131,13 @@ bool isADayNum(std::string_view dayText, std::int32_t year, std::int32_t month,
   return day <= daysInMonth(month, isALeapYear(year, yearIsNegative));
 }
 
+bool isADayOfYear(std::string_view dayText, std::int32_t year, bool yearIsNegative) {
+  if (!isAllDigits(dayText)) return false;
+  const std::int32_t day = fieldValue(dayText);
+  const std::int32_t days = commonDaysBeforeMonth[12] + (isALeapYear(year, yearIsNegative) ? 1 : 0);
+  return day >= 1 && day <= days;
+}
+
 bool isADate(std::string_view dateText) {
   if (!hasDateLayout(dateText)) return false;
   const std::string_view yearText = yearTextOf(dateText);

@@ -79,6 +79,11 @@ bool isAMonth(std::string_view monthText);
 bool isADayNum(std::string_view dayText, std::int32_t year, std::int32_t month,
                bool yearIsNegative);
 
+// A day-of-year text is digits worth 1 to the days of the year, whose leap
+// rule follows the flag: ("366", 1900, false) -> true; ("366", 2023, false)
+// -> false; ("060", -1, true) -> true; ("0", 2023, false) -> false
+bool isADayOfYear(std::string_view dayText, std::int32_t year, bool yearIsNegative);
+
 // A date text is mm/dd/year naming a day of the calendar: "02/29/1900" -> true,
 // "02/29/-4" -> false, "1/01/2000" -> false
 bool isADate(std::string_view dateText);

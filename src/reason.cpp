@@ -64,6 +64,18 @@ char* putDayReason(char* out, std::string_view dayText, std::int32_t year, std::
   return put(out, " days");
 }
 
+// Why a day-of-year text that isADayOfYear rejects is no day of its year,
+// whose year text is valid.
+char* putDayOfYearReason(char* out, std::string_view dayText, std::int32_t year,
+                         bool yearIsNegative) {
+  if (fieldValue(dayText) == 0) return put(put(out, "there is no day "), dayText);
+  const bool leap = isALeapYear(year, yearIsNegative);
+  out = putNumber(out, year);
+  out = put(out, leap ? " has 366 days" : " is not a leap year: it has 365 days");
+  if (!leap && yearIsNegative) out = put(out, "; before year 1 the leap years are -1, -5, -9, ...");
+  return out;
+}
+
 // Why a year text that isAYear rejects is no year.
 char* putYearReason(char* out, std::string_view yearText) {
   if (!isANumeral(yearText)) return put(out, "the year is not digits after an optional minus");
@@ -88,6 +100,7 @@ std::string_view nameOf(FormatPart part) {
     case FormatPart::year: return "the year";
     case FormatPart::day:
     case FormatPart::paddedDay: return "the day";
+    case FormatPart::dayOfYear: return "the day of the year";
     case FormatPart::literal: return "";
     case FormatPart::month:
     case FormatPart::monthAbbreviation:
@@ -110,6 +123,7 @@ std::string_view digitsOf(FormatPart part, bool fixedWidth) {
   switch (part) {
     case FormatPart::year: return fixedWidth ? "four digits" : "digits after an optional minus";
     case FormatPart::fraction: return "1 to 9 digits";
+    case FormatPart::dayOfYear: return fixedWidth ? "three digits" : "one to three digits";
     case FormatPart::paddedDay:
       return fixedWidth ? "two digits, or a space and one"
                         : "one or two digits, or a space and one";
@@ -204,6 +218,10 @@ char* putReasonAs(char* out, std::string_view text, const DateFormat& format,
   // digits or a name, the day digits; their values are judged in order,
   // then the time of day, then the date in UTC.
   if (!isAYear(match.yearText)) return putYearReason(out, match.yearText);
+  if (!match.dayOfYearText.empty()) {
+    return putDayOfYearReason(out, match.dayOfYearText, fieldValue(match.yearText),
+                              match.yearText[0] == '-');
+  }
   std::int32_t month = match.namedMonth;
   if (month == 0) {
     if (!isAMonth(match.monthText)) return put(put(out, "there is no month "), match.monthText);
@@ -247,7 +265,7 @@ char* putFormatFault(char* out, std::string_view format, FormatCheck check) {
       return put(out, "%Z names a zone, and many zones share a name; use %z, an offset");
     case FormatFault::unknownDirective:
       return put(put(out, shown),
-                 " is not one of %Y %m %b %B %d %e %H %I %M %S %f %z %p %a %A %T %F %%");
+                 " is not one of %Y %m %b %B %d %e %j %H %I %M %S %f %z %p %a %A %T %F %%");
     case FormatFault::halfOfDayAlone:
       return put(out, "%I and %p go together: a 12-hour clock's hour and its half of the day");
     case FormatFault::noYear: return put(out, "no %Y");
@@ -258,6 +276,8 @@ char* putFormatFault(char* out, std::string_view format, FormatCheck check) {
     case FormatFault::digitAfterField:
       return put(put(put(out, "the digit after "), shown),
                  " would be read as part of it: no date matches");
+    case FormatFault::dayOfYearAndMonth:
+      return put(out, "%j, the day of the year, goes with %Y alone, without a month or a day");
     case FormatFault::twice: break;
   }
   const char letter = at.size() == 2 ? at[1] : 'Y';

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -860,6 +861,117 @@ TEST(BatchCommandLine, ReadsTheDatesOfTimestamps) {
   EXPECT_EQ(tooMany.status, 2);
 }
 
+// A database's export with two date columns and NULLs: both answered in
+// one pass, a NULL answered empty and named nowhere, a date that is none
+// named with its field.
+TEST(BatchCommandLine, AnswersEveryDateColumnOfADatabaseExport) {
+  const std::string sqlite =
+      "id,order_date,ship_date\n"
+      "1,2023-03-07,2023-03-09\n"
+      "2,2023-12-25,\n"
+      "3,2023-02-29,\"\"\n";
+  const Outcome o = runBatch(
+      {"--csv", "--header", "-i", "%Y-%m-%d", "--null=", "-f", "order_date,ship_date", "--pair"},
+      sqlite);
+  EXPECT_EQ(o.out,
+            "id,order_date,ship_date,order_date_day,ship_date_day\n"
+            "1,2023-03-07,2023-03-09,66,68\n"
+            "2,2023-12-25,,359,\n"
+            "3,2023-02-29,\"\",,\n");
+  EXPECT_EQ(o.err,
+            "ordivex-batch: standard input:4: field order_date: not a date: "
+            "\"2023-02-29\" (2023 is not a leap year: February has 28 days)\n"
+            "ordivex-batch: standard input:4: field ship_date: not a date: \"\" (an "
+            "empty field)\n");
+  EXPECT_EQ(o.status, 1);
+  // PostgreSQL's text format: TAB, and \N for NULL; fields by number, each
+  // -f adding one, and the answers' columns named.
+  const std::string postgres = "1\t2023-03-07\t\\N\n2\t\\N\t2023-12-31\n";
+  const Outcome numbered =
+      runBatch({"-i", "%Y-%m-%d", "--null", "\\N", "-f", "3", "-f", "2", "--pair"}, postgres);
+  EXPECT_EQ(numbered.out, "1\t2023-03-07\t\\N\t\t66\n2\t\\N\t2023-12-31\t365\t\n");
+  EXPECT_EQ(numbered.err, "");
+  EXPECT_EQ(numbered.status, 0);
+  const Outcome renamed = runBatch({"--header", "-i", "%Y-%m-%d", "--null", "\\N", "-f", "2,3",
+                                    "--name", "ordered", "--name", "shipped"},
+                                   "id\to\ts\n" + postgres);
+  EXPECT_EQ(renamed.out, "ordered\tshipped\n66\t\n\t365\n");
+  EXPECT_EQ(renamed.status, 0);
+  const Outcome byNumber = runBatch({"--csv", "--header", "-f", "2,3", "-q"}, "a,b,c\n");
+  EXPECT_EQ(byNumber.out, "2_day,3_day\n");
+}
+
+// A glob of exports in pair mode makes one CSV file: one header, the
+// first's; an input whose header differs is named and not answered, status
+// 2, and the next goes on.
+TEST(BatchCommandLine, WritesOneHeaderForAGlobOfExports) {
+  const std::string dir = testing::TempDir();
+  const std::string names[] = {dir + "/jan.csv", dir + "/feb.csv", dir + "/odd.csv",
+                               dir + "/mar.csv"};
+  std::ofstream(names[0]) << "\xef\xbb\xbf"
+                             "date,amount\r\n01/31/2023,1\r\n";
+  std::ofstream(names[1]) << "\xef\xbb\xbf"
+                             "date,amount\r\n02/28/2023,2\r\n";
+  std::ofstream(names[2]) << "date,total\n03/01/2023,3\n";
+  std::ofstream(names[3]) << "date,amount\n03/31/2023,4\n";
+  const Outcome o =
+      runBatch({"--csv", "--header", "--pair", names[0], names[1], names[2], names[3]});
+  EXPECT_EQ(o.out,
+            "\xef\xbb\xbf"
+            "date,amount,day\r\n01/31/2023,1,31\r\n02/28/2023,2,59\r\n03/31/2023,4,90\n");
+  EXPECT_EQ(o.err, "ordivex-batch: " + names[2] + ": its header differs from the first input's\n");
+  EXPECT_EQ(o.status, 2);
+}
+
+// Ordinal dates both ways: every day of common and leap years, before
+// year 1 too, from %Y-%j to %F and back, in plain and pair mode. The dates
+// are checked against a walk through the months written here.
+TEST(BatchCommandLine, ReadsAndWritesOrdinalDatesOnEveryDayOfTheYear) {
+  const struct {
+    int year;
+    bool leap;
+  } years[] = {{2023, false}, {2024, true}, {1900, true}, {-1, true}, {-2, false}, {-45, true}};
+  const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  std::string ordinal;
+  std::string iso;
+  std::string paired;
+  for (const auto& y : years) {
+    int day = 0;
+    for (int month = 1; month <= 12; ++month) {
+      const int days = monthDays[month - 1] + (month == 2 && y.leap ? 1 : 0);
+      for (int dayOfMonth = 1; dayOfMonth <= days; ++dayOfMonth) {
+        ++day;
+        const char* const sign = y.year < 0 ? "-" : "";
+        char text[64];
+        std::snprintf(text, sizeof text, "%s%04d-%03d\n", sign, std::abs(y.year), day);
+        ordinal += text;
+        char date[64];
+        std::snprintf(date, sizeof date, "%s%04d-%02d-%02d", sign, std::abs(y.year), month,
+                      dayOfMonth);
+        iso += date + "\n"s;
+        paired += std::string(text, std::strlen(text) - 1) + "\t" + date + "\n";
+      }
+    }
+    ASSERT_EQ(day, y.leap ? 366 : 365) << y.year;
+  }
+  const Outcome toIso = runBatch({"-i", "%Y-%j", "-o", "%F"}, ordinal);
+  expectSameLines("line", splitLines(toIso.out), splitLines(iso));
+  EXPECT_EQ(toIso.status, 0);
+  const Outcome back = runBatch({"-i", "%Y-%m-%d", "-o", "%Y-%j"}, iso);
+  expectSameLines("line", splitLines(back.out), splitLines(ordinal));
+  EXPECT_EQ(back.status, 0);
+  const Outcome pair = runBatch({"-p", "-i", "%Y-%j", "-o", "%F"}, ordinal);
+  expectSameLines("line", splitLines(pair.out), splitLines(paired));
+  // A day past its year's end is no date; fixed widths where %Y and %j touch.
+  const Outcome past = runBatch({"-i", "%Y-%j", "-o", "%m/%d/%Y"}, "2023-366\n1900-366\n");
+  EXPECT_EQ(past.out, "\n12/31/1900\n");
+  EXPECT_EQ(past.err, notADate("standard input", 1, "\"2023-366\"",
+                               "2023 is not a leap year: it has 365 days"));
+  EXPECT_EQ(past.status, 1);
+  const Outcome touching = runBatch({"-i", "A%Y%j", "-o", "%F"}, "A2023066\nA202366\n");
+  EXPECT_EQ(touching.out, "2023-03-07\n\n");
+}
+
 // Each input's header gives the column's place; an input whose header has
 // no such column is named, none of its records answered, status 2, and the
 // inputs after it are read.
@@ -1279,3 +1391,28 @@ TEST(BatchCommandLine, JudgesEachLineAfterALongOneOnItsOwn) {
 }
 
 }  // namespace
+
+// Formats tried in turn with -o: each answer is the date that the format
+// which gave the day read, in runs of the first format's commonest text
+// too, as written and paired.
+TEST(BatchCommandLine, WritesTheDateThatTheFormatTriedInTurnRead) {
+  std::string input;
+  std::string expected;
+  for (int i = 0; i < 12; ++i) {
+    input += "07.03.2023\n";
+    expected += "07.03.2023\t2023-066 2023-03-07\n";
+  }
+  input += "2023-066\n3/7/-44\n31.12.1900\n";
+  expected +=
+      "2023-066\t2023-066 2023-03-07\n3/7/-44\t-0044-066 -0044-03-07\n"
+      "31.12.1900\t1900-366 1900-12-31\n";
+  const std::vector<std::string> formats = {"-i", "%d.%m.%Y", "-i", "%Y-%j", "-i", "%m/%d/%Y",
+                                            "-o", "%Y-%j %F"};
+  std::vector<std::string> paired = formats;
+  paired.push_back("-p");
+  const Outcome pair = runBatch(paired, input);
+  EXPECT_EQ(pair.out, expected);
+  EXPECT_EQ(pair.status, 0);
+  const Outcome plain = runBatch(formats, "2023-066\n07.03.2023\n");
+  EXPECT_EQ(plain.out, "2023-066 2023-03-07\n2023-066 2023-03-07\n");
+}

@@ -30,7 +30,16 @@ TEST(CompileFormat, TakesTheDirectivesOfADateEachOnce) {
       {"%b %d %Y", FormatFault::none, 0},
       {"%d/%m/%y", FormatFault::twoDigitYear, 6},
       {"%Y-%m-%d %q", FormatFault::unknownDirective, 9},
-      {"%Y-%j", FormatFault::unknownDirective, 3},
+      {"%Y-%j", FormatFault::none, 0},
+      {"%j/%Y", FormatFault::none, 0},
+      {"%Y%j", FormatFault::none, 0},
+      {"%j", FormatFault::noYear, 2},
+      {"%Y-%j %d", FormatFault::dayOfYearAndMonth, 6},
+      {"%m %Y-%j", FormatFault::dayOfYearAndMonth, 6},
+      {"%Y-%j %b", FormatFault::dayOfYearAndMonth, 6},
+      {"%Y-%j %j", FormatFault::twice, 6},
+      {"%Y-%j0", FormatFault::digitAfterField, 3},
+      {"%J", FormatFault::unknownDirective, 0},
       {"%Y-%m-%d%", FormatFault::lonePercent, 8},
       {"%m/%d", FormatFault::noYear, 5},
       {"", FormatFault::noYear, 0},
@@ -95,6 +104,8 @@ TEST(CompileFormat, TakesTheDirectivesOfADateEachOnce) {
   EXPECT_TRUE(spaces.pieces[1].blanks);
   const DateFormat touching = compiledFormat("%Y%m%d");
   for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(touching.pieces[i].fixedWidth) << i;
+  const DateFormat ordinal = compiledFormat("%Y%j");
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_TRUE(ordinal.pieces[i].fixedWidth) << i;
 }
 
 // Texts under formats: fields of one or two digits, directives that touch
@@ -163,6 +174,26 @@ TEST(DayOfTextAs, ReadsTheFieldsWhereTheFormatPutsThem) {
       {"%d%B%Y", "7March2023", 0},  // %d touches %B: two digits
       {"[%Y/%m/%d] 100%%", "[2023/3/7] 100%", 66},
       {"[%Y/%m/%d] 100%%", "[2023/3/7] 100", 0},
+      {"%Y-%j", "2023-066", 66},
+      {"%Y-%j", "2023-66", 66},
+      {"%Y-%j", "2023-6", 6},
+      {"%Y-%j", "2023-0066", 0},  // at most three digits
+      {"%Y-%j", "2023-365", 365},
+      {"%Y-%j", "2023-366", 0},    // 2023 has 365 days
+      {"%Y-%j", "1900-366", 366},  // a leap year in this calendar
+      {"%Y-%j", "2024-366", 366},
+      {"%Y-%j", "2023-000", 0},
+      {"%Y-%j", "-1-366", 366},
+      {"%Y-%j", "-0044-366", 0},
+      {"%Y-%j", "-0045-366", 366},
+      {"%Y-%j", "0000-001", 0},
+      {"%Y-%j", "2023-", 0},
+      {"%Y%j", "2023066", 66},
+      {"%Y%j", "202366", 0},  // each takes its fixed width
+      {"%Y%j", "-0044074", 74},
+      {"A%Y%j.hdf", "A2023366.hdf", 0},
+      {"A%Y%j.hdf", "A2024366.hdf", 366},
+      {"%j/%Y", "60/1900", 60},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dayOfTextAs(c.text, compiledFormat(c.format)), c.day)
@@ -322,6 +353,34 @@ TEST(DayOfTextAs, MonthDayYearTakesEveryDateTextAsTheOneDateProgram) {
     }
   }
   EXPECT_EQ(dates, 366u * 5 + 365u * 3);
+}
+
+// The date of a text under a format: its year as written, and its month and
+// day, from the text's or from its day of the year.
+TEST(DateOfTextAs, GivesTheYearMonthAndDay) {
+  const struct {
+    std::string format;
+    std::string text;
+    CalendarDate date;
+  } cases[] = {
+      {"%Y-%m-%d", "-0044-03-15", {-44, 3, 15, 74}},
+      {"%d %B %Y", "29 february 1900", {1900, 2, 29, 60}},
+      {"%Y-%j", "2023-066", {2023, 3, 7, 66}},
+      {"%Y-%j", "2023-059", {2023, 2, 28, 59}},
+      {"%Y-%j", "2023-060", {2023, 3, 1, 60}},
+      {"%Y-%j", "1900-060", {1900, 2, 29, 60}},
+      {"%Y-%j", "-1-366", {-1, 12, 31, 366}},
+      {"%Y-%j", "-2-365", {-2, 12, 31, 365}},
+      {"%Y-%j", "2023-001", {2023, 1, 1, 1}},
+      {"%Y-%j", "2023-366", {}},
+  };
+  for (const auto& c : cases) {
+    const CalendarDate date = dateOfTextAs(c.text, compiledFormat(c.format));
+    EXPECT_EQ(date.year, c.date.year) << c.text;
+    EXPECT_EQ(date.month, c.date.month) << c.text;
+    EXPECT_EQ(date.dayOfMonth, c.date.dayOfMonth) << c.text;
+    EXPECT_EQ(date.dayOfYear, c.date.dayOfYear) << c.text;
+  }
 }
 
 TEST(MonthOfName, TakesEnglishNamesShortOrWholeInAnyCase) {

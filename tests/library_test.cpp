@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -221,6 +223,60 @@ TEST(Library, DayOfDateJudgesNumbers) {
 
 // A null text is an empty one, whatever its size, in every call; a null
 // buffer of lines has none, unless the format is none.
+// Which date a day of a year is: each month's first and last days in a
+// leap and a common year, before year 1 too, and the bounds; no date where
+// the year has no such day, or is none.
+TEST(Library, DateOfDayNamesTheMonthAndTheDay) {
+  const struct {
+    std::int32_t year;
+    std::int32_t day;
+    int status;
+    std::int32_t month;
+    std::int32_t dayOfMonth;
+  } cases[] = {
+      {2023, 1, 0, 1, 1},         {2023, 59, 0, 2, 28},      {2023, 60, 0, 3, 1},
+      {2023, 66, 0, 3, 7},        {2023, 365, 0, 12, 31},    {2023, 366, -1, 0, 0},
+      {2024, 60, 0, 2, 29},       {2024, 61, 0, 3, 1},       {2024, 366, 0, 12, 31},
+      {1900, 60, 0, 2, 29},       {1900, 366, 0, 12, 31},    {-1, 60, 0, 2, 29},
+      {-1, 366, 0, 12, 31},       {-2, 60, 0, 3, 1},         {-2, 366, -1, 0, 0},
+      {-44, 74, 0, 3, 15},        {-45, 366, 0, 12, 31},     {2023, 0, -1, 0, 0},
+      {2023, -1, -1, 0, 0},       {0, 1, -1, 0, 0},          {999999999, 365, 0, 12, 31},
+      {999999999, 366, -1, 0, 0}, {1000000000, 1, -1, 0, 0}, {-999999999, 1, 0, 1, 1},
+      {-1000000000, 1, -1, 0, 0}, {INT32_MIN, 1, -1, 0, 0},  {2023, INT32_MAX, -1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    std::int32_t month = 99;
+    std::int32_t dayOfMonth = 99;
+    EXPECT_EQ(ordivexDateOfDay(c.year, c.day, &month, &dayOfMonth), c.status)
+        << c.year << " " << c.day;
+    EXPECT_EQ(month, c.month) << c.year << " " << c.day;
+    EXPECT_EQ(dayOfMonth, c.dayOfMonth) << c.year << " " << c.day;
+  }
+  EXPECT_EQ(ordivexDateOfDay(2023, 66, nullptr, nullptr), 0);
+  EXPECT_EQ(ordivexDateOfDay(2023, 366, nullptr, nullptr), -1);
+  // Every day of a common and a leap year, on each side of year 1: the
+  // days follow one another, and each is the day its date text names.
+  const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  for (const auto& [year, leap] : {std::pair{2023, false}, {2024, true}, {-1, true}, {-2, false}}) {
+    std::int32_t day = 0;
+    for (std::int32_t month = 1; month <= 12; ++month) {
+      const int days = monthDays[month - 1] + (leap && month == 2 ? 1 : 0);
+      for (std::int32_t dayOfMonth = 1; dayOfMonth <= days; ++dayOfMonth) {
+        ++day;
+        std::int32_t gotMonth = 0;
+        std::int32_t gotDay = 0;
+        ASSERT_EQ(ordivexDateOfDay(year, day, &gotMonth, &gotDay), 0) << year << " " << day;
+        ASSERT_EQ(gotMonth, month) << year << " " << day;
+        ASSERT_EQ(gotDay, dayOfMonth) << year << " " << day;
+        char text[32];
+        const int size = std::snprintf(text, sizeof text, "%d-%d-%d", year, month, dayOfMonth);
+        ASSERT_EQ(ordivexDayOfTextAs(text, static_cast<std::size_t>(size), "%Y-%m-%d"), day);
+      }
+    }
+    EXPECT_EQ(ordivexDateOfDay(year, day + 1, nullptr, nullptr), -1) << year;
+  }
+}
+
 TEST(Library, TakesNullTextsAsEmptyOnes) {
   char out[64];
   std::uint16_t days[4] = {7, 7, 7, 7};

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -848,13 +850,20 @@ TEST(ReadChunk, TriesFormatsInTurn) {
   }
 }
 
+// An output format, made once for a test.
+const OutputFormat* outputFormat(const char* text);
+
 // Under a format the fast readings give what the slow reading gives, on
 // lines of every kind of month, day and year text, in runs of the commonest
 // text and one by one, ending in LF and CR LF: read whole, and a byte at a
 // time, which leaves every record to the slow reading. The formats: one
 // whose commonest text is not a date text's, one whose is, one with
-// literals before and after, and one with a month's name.
+// literals before and after, and one with a month's name; the answers as
+// the days' texts, and whole lines under output formats of the year and
+// the day, of the date, and of the day alone too long for a word.
 TEST(ReadChunk, FormatReadingsGiveWhatTheSlowOneGives) {
+  const OutputFormat* const outputs[] = {nullptr, outputFormat("%Y-%j"), outputFormat("%F"),
+                                         outputFormat("day %-j")};
   const struct {
     const char* format;
     std::string (*text)(const std::string& month, const std::string& day, const std::string& year);
@@ -905,8 +914,14 @@ TEST(ReadChunk, FormatReadingsGiveWhatTheSlowOneGives) {
       first.pair = pair;
       ReaderSettings second = fieldSettings(2, ',', true);
       second.pair = pair;
-      const std::pair<ReaderSettings, const std::string*> readings[] = {
+      std::vector<std::pair<ReaderSettings, const std::string*>> readings = {
           {whole, &lines}, {first, &firstFields}, {second, &secondFields}};
+      for (const OutputFormat* const output : outputs) {
+        if (output == nullptr) continue;
+        ReaderSettings laidOut = whole;
+        laidOut.output = output;
+        readings.push_back({laidOut, &lines});
+      }
       for (const auto& [settings, input] : readings) {
         ReadSetup setup;
         setup.settings = under(format, layout.format, settings);
@@ -914,7 +929,8 @@ TEST(ReadChunk, FormatReadingsGiveWhatTheSlowOneGives) {
         std::vector<std::size_t> everyByte;
         for (std::size_t i = 1; i < input->size(); ++i) everyByte.push_back(i);
         ASSERT_EQ(fast, readInPieces(*input, everyByte, setup))
-            << layout.format << (pair ? ", paired" : "") << ", field " << settings.field;
+            << layout.format << (pair ? ", paired" : "") << ", field " << settings.field
+            << (settings.output != nullptr ? ", an output format" : "");
         EXPECT_GT(fast.answers.size(), 2 * count) << layout.format;  // dates among them
       }
     }
@@ -1032,6 +1048,340 @@ TEST(ReadChunk, FindsTheColumnNamedInTheHeader) {
           << c.what << ", cut at " << cut << ": " << read.answers.size() << " bytes answered";
       EXPECT_EQ(read.fault, InputFault::none) << c.what;
     }
+  }
+}
+
+// The message for a date field of line `number` of the input "in", where
+// several fields hold a date.
+std::string notADateIn(std::uint64_t number, const std::string& field, const std::string& shown,
+                       const std::string& reason) {
+  return "ordivex-batch: in:" + std::to_string(number) + ": field " + field +
+         ": not a date: " + shown + " (" + reason + ")\n";
+}
+
+// Several fields of each record hold a date: each is judged, and the
+// record's answers are written on one line in the order the fields were
+// given, between delimiters; a field that is no date has an empty answer
+// and a message that names it.
+TEST(ReadChunk, AnswersEachDateFieldOfARecord) {
+  static constexpr DateField third[] = {{3, {}}};
+  static constexpr DateField first[] = {{1, {}}};
+  static constexpr DateField second[] = {{2, {}}};
+  static constexpr DateField secondAndFourth[] = {{2, {}}, {4, {}}};
+  static constexpr DateField ship[] = {{0, "ship"}};
+  ReaderSettings oneAndThree = fieldSettings(1, '\t');
+  oneAndThree.moreFields = third;
+  ReaderSettings threeAndOne = fieldSettings(3, '\t');
+  threeAndOne.moreFields = first;
+  ReaderSettings csvOneAndThree = fieldSettings(1, ',', true);
+  csvOneAndThree.moreFields = third;
+  ReaderSettings csvOneAndTwo = fieldSettings(1, ',', true);
+  csvOneAndTwo.moreFields = second;
+  ReaderSettings paired = csvOneAndTwo;
+  paired.pair = true;
+  ReaderSettings four = fieldSettings(3, ',');
+  four.moreFields = secondAndFourth;
+  ReaderSettings named = fieldSettings(0, ',', true);
+  named.column = "order";
+  named.moreFields = ship;
+  named.header = true;
+  named.pair = true;
+  named.answerName = "order_day,ship_day";
+  ReaderSettings mixed = named;
+  mixed.column = {};
+  mixed.field = 1;
+  mixed.answerName = "1_day,ship_day";
+  const std::string badFeb = "\"02/30/2000\"";
+  const SettingsCase cases[] = {
+      {"fields 1 and 3", oneAndThree, "03/01/2000\tx\t12/31/2000\n", "61\t366\n", ""},
+      {"in the order given", threeAndOne, "03/01/2000\tx\t12/31/2000\n", "366\t61\n", ""},
+      {"three fields, the first given in the middle", four, "x,03/01/2000,12/31/2000,01/01/2000\n",
+       "366,61,1\n", ""},
+      {"one that is no date", threeAndOne, "02/30/2000\tx\t12/31/2000\n", "366\t\n",
+       notADateIn(1, "1", badFeb, "February has 29 days")},
+      {"both no date", oneAndThree, "02/30/2000\tx\tbad\n", "\t\n",
+       notADateIn(1, "1", badFeb, "February has 29 days") +
+           notADateIn(1, "3", "\"bad\"", notTheForm)},
+      {"a record without the last", oneAndThree, "03/01/2000\tx\n", "61\t\n",
+       notADateIn(1, "3", "\"03/01/2000\\tx\"", "the record has no field 3, only 2")},
+      {"a CR ends only the last field", csvOneAndTwo, "03/01/2000,12/31/2000\r\n", "61,366\n", ""},
+      {"a CR inside the first", csvOneAndTwo, "03/01/2000\r,12/31/2000\n", ",366\n",
+       notADateIn(1, "1", "\"03/01/2000\\r\"", yearNotDigits)},
+      {"quotes over two lines between them", csvOneAndThree,
+       "\"03/01/2000\",\"a,\nb\",\"12/31/2000\"\n02/29/2001,x,01/01/2000\n", "61,366\n,1\n",
+       notADateIn(3, "1", "\"02/29/2001\"", "2001 is not a leap year: February has 28 days")},
+      {"quotes open at the end: one message", csvOneAndTwo, "03/01/2000,\"ab", ",\n",
+       notADate(1, "\"03/01/2000,\\\"ab\"", quotesOpen)},
+      {"paired", paired, "03/01/2000,12/31/2000\r\nbad,01/01/2000\n",
+       "03/01/2000,12/31/2000,61,366\r\nbad,01/01/2000,,1\n",
+       notADateIn(2, "1", "\"bad\"", notTheForm)},
+      {"columns named in the header", named, "id,ship,order\r\n1,03/02/2000,03/01/2000\r\n",
+       "id,ship,order,order_day,ship_day\r\n1,03/02/2000,03/01/2000,61,62\r\n", ""},
+      {"a number and a column", mixed, "03/01/2000,ship\n12/31/2000,bad\n",
+       "03/01/2000,ship,1_day,ship_day\n12/31/2000,bad,366,\n",
+       notADateIn(2, "ship", "\"bad\"", notTheForm)},
+  };
+  for (const auto& c : cases) ASSERT_NO_FATAL_FAILURE(expectAtEveryCut(c));
+  // The first column missing from a header is the one named.
+  ReadSetup setup;
+  setup.settings = named;
+  const std::string onlyOrder = "order,x\n03/01/2000,y\n";
+  LineReader reader;
+  reader.settings = named;
+  ASSERT_TRUE(reserveRoom(reader, 2));
+  Read read;
+  readInput(reader, onlyOrder, {}, read);
+  EXPECT_EQ(read.fault, InputFault::noColumn);
+  EXPECT_EQ(reader.input.missingColumn, 1u);
+  EXPECT_EQ(read.answers, "");
+}
+
+// A field whose text is one of the --null texts has an empty answer and no
+// message, and is no record that fails; with CSV the empty text is NULL only
+// where not even quotes were written, as PostgreSQL's COPY writes them.
+TEST(ReadChunk, TakesNullsForNoValue) {
+  static constexpr std::string_view empty[] = {""};
+  static constexpr std::string_view postgres[] = {"\\N"};
+  static constexpr std::string_view both[] = {"NULL", ""};
+  static constexpr DateField third[] = {{3, {}}};
+  ReaderSettings csvEmpty = fieldSettings(1, ',', true);
+  csvEmpty.nulls = empty;
+  ReaderSettings tsvEmpty = fieldSettings(2, '\t');
+  tsvEmpty.nulls = empty;
+  ReaderSettings csvPostgres = fieldSettings(2, ',', true);
+  csvPostgres.nulls = postgres;
+  ReaderSettings tsvPostgres = fieldSettings(1, '\t');
+  tsvPostgres.nulls = postgres;
+  ReaderSettings lines;
+  lines.nulls = both;
+  ReaderSettings twoFields = csvEmpty;
+  twoFields.moreFields = third;
+  twoFields.pair = true;
+  const SettingsCase cases[] = {
+      {"an empty field", csvEmpty, ",x\n03/01/2000,y\n", "\n61\n", ""},
+      {"an empty last field, before CR LF", tsvEmpty, "x\t\r\n", "\n", ""},
+      {"\"\" is an empty text", csvEmpty, "\"\",x\n", "\n", notADate(1, "\"\"", emptyField)},
+      {"a field that is missing is still named", tsvEmpty, "x\n", "\n",
+       notADate(1, "\"x\"", "the record has no field 2, only 1")},
+      {"\\N", tsvPostgres, "\\N\tx\n\\N \tx\n", "\n\n", notADate(2, "\"\\\\N \"", notTheForm)},
+      {"\\N in quotes", csvPostgres, "a,\"\\N\"\na,\n", "\n\n", notADate(2, "\"\"", emptyField)},
+      {"whole lines", lines, "NULL\n\n03/01/2000\nnull\n", "\n\n61\n\n",
+       notADate(4, "\"null\"", notTheForm)},
+      {"among several fields", twoFields, ",x,03/01/2000\n03/01/2000,y,\"\"\n",
+       ",x,03/01/2000,,61\n03/01/2000,y,\"\",61,\n", notADateIn(2, "3", "\"\"", emptyField)},
+      {"many lines", csvEmpty, repeated("03/01/2000,x\n,y\n", 30), repeated("61\n\n", 30), ""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(expectAtEveryCut(c));
+    const Read read = readWhole(c.input, {c.settings});
+    EXPECT_EQ(read.rejected,
+              static_cast<std::uint64_t>(std::count(c.messages.begin(), c.messages.end(), '\n')))
+        << c.what;
+  }
+}
+
+// In pair mode one header is written for many inputs, the first's; each
+// later input's header must be the same, less its byte-order mark and line
+// end, or the input is read no more. Plain mode answers each header.
+TEST(ReadChunk, WritesOneHeaderForManyInputs) {
+  const std::string bom = "\xef\xbb\xbf";
+  ReaderSettings paired = fieldSettings(1, ',', true);
+  paired.header = true;
+  paired.pair = true;
+  ReaderSettings named = paired;
+  named.field = 0;
+  named.column = "date";
+  ReaderSettings plain = paired;
+  plain.pair = false;
+  const std::string tooLong(longestHeldHeader + 1, 'a');
+  const struct {
+    const char* what;
+    ReaderSettings settings;
+    std::vector<std::string> inputs;
+    std::string answers;
+    InputFault fault;  // of the last input
+  } cases[] = {
+      {"the same header, with and without a byte-order mark and CR",
+       paired,
+       {bom + "date,x\r\n03/01/2000,a\r\n", "date,x\n12/31/2000,b\n",
+        bom + "date,x\r\n01/01/2000,c\n"},
+       bom + "date,x,day\r\n03/01/2000,a,61\r\n12/31/2000,b,366\n01/01/2000,c,1\n",
+       InputFault::none},
+      {"a header alone, then one with records",
+       paired,
+       {"date,x", "date,x\n03/01/2000,a\n"},
+       "date,x,day\n03/01/2000,a,61\n",
+       InputFault::none},
+      {"one that differs is not answered",
+       paired,
+       {"date,x\n03/01/2000,a\n", "date,y\n12/31/2000,b\n"},
+       "date,x,day\n03/01/2000,a,61\n",
+       InputFault::headerDiffers},
+      {"and the next goes on",
+       paired,
+       {"date,x\n03/01/2000,a\n", "date,x,y\n12/31/2000,b\n", "date,x\n01/01/2000,c\n"},
+       "date,x,day\n03/01/2000,a,61\n01/01/2000,c,1\n",
+       InputFault::none},
+      {"a header that only starts the first",
+       paired,
+       {"date,x\n03/01/2000,a\n", "date,x2\n"},
+       "date,x,day\n03/01/2000,a,61\n",
+       InputFault::headerDiffers},
+      {"an empty first input writes none",
+       paired,
+       {"", "date\n03/01/2000\n"},
+       "date,day\n03/01/2000,61\n",
+       InputFault::none},
+      {"one byte-order mark",
+       paired,
+       {bom, bom + "date\n03/01/2000\n", bom + "date\n"},
+       bom + "date,day\n03/01/2000,61\n",
+       InputFault::none},
+      {"too long to compare",
+       paired,
+       {"date\n", tooLong + "\n03/01/2000\n"},
+       "date,day\n",
+       InputFault::headerTooLongToCompare},
+      {"a column named",
+       named,
+       {"x,date\n1,03/01/2000\n", "x,date\r\n2,12/31/2000\r\n"},
+       "x,date,day\n1,03/01/2000,61\n2,12/31/2000,366\r\n",
+       InputFault::none},
+      {"a column named, in another place",
+       named,
+       {"x,date\n1,03/01/2000\n", "date,x\n12/31/2000,2\n"},
+       "x,date,day\n1,03/01/2000,61\n",
+       InputFault::headerDiffers},
+      {"no column in the first: the next one's is written",
+       named,
+       {"x,y\n1,2\n", "x,date\n1,03/01/2000\n"},
+       "x,date,day\n1,03/01/2000,61\n",
+       InputFault::none},
+      {"plain mode answers each",
+       plain,
+       {"date\n03/01/2000\n", "other\n12/31/2000\n"},
+       "day\n61\nday\n366\n",
+       InputFault::none},
+  };
+  for (const auto& c : cases) {
+    ReadSetup setup;
+    setup.settings = c.settings;
+    Read expected = readOf(c.answers, "");
+    expected.fault = c.fault;
+    // Each input cut at the same place, which none may pass.
+    std::size_t shortest = SIZE_MAX;
+    for (const std::string& input : c.inputs) shortest = std::min(shortest, input.size());
+    for (std::size_t cut = 0; cut <= std::min<std::size_t>(shortest, 24); ++cut) {
+      ASSERT_EQ(readInputs(c.inputs, {cut}, setup), expected) << c.what << ", cut at " << cut;
+    }
+    setup.answerRoom = 40;
+    ASSERT_EQ(readInputs(c.inputs, {}, setup), expected) << c.what << ", room for a few answers";
+  }
+}
+
+const OutputFormat* outputFormat(const char* text) {
+  static OutputFormat formats[16];
+  static std::size_t used = 0;
+  OutputFormat& format = formats[used++];
+  EXPECT_EQ(compileOutputFormat(text, format).fault, OutputFault::none) << text;
+  return &format;
+}
+
+// Each answer as the output format lays it out, in lines and in fields, in
+// pair mode and with several fields, from the table of the days where the
+// format writes the day alone and from each date where it writes more; a
+// long answer has the room it needs.
+TEST(ReadChunk, LaysOutEachAnswerAsTheOutputFormatSays) {
+  static const DateFormat iso = formatOf("%Y-%m-%d");
+  static constexpr DateField second[] = {{2, {}}};
+  ReaderSettings ordinal;
+  ordinal.output = outputFormat("%Y-%j");
+  ReaderSettings padded;
+  padded.output = outputFormat("%j");
+  ReaderSettings wordy;
+  wordy.output = outputFormat("day %-j");
+  ReaderSettings isoToOrdinal = under(iso, "%Y-%m-%d");
+  isoToOrdinal.output = ordinal.output;
+  isoToOrdinal.pair = true;
+  ReaderSettings names = fieldSettings(1, ',', true);
+  names.moreFields = second;
+  names.output = outputFormat("%-d %B %-Y");
+  ReaderSettings longest;
+  longest.output = outputFormat(
+      "%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B"
+      "%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B%B");
+  std::string september;
+  for (int i = 0; i < 80; ++i) september += "September";
+  const SettingsCase cases[] = {
+      {"the ordinal date", ordinal, "03/07/2023\n12/31/-1\n01/01/0009\nbad\n",
+       "2023-066\n-0001-366\n0009-001\n\n", notADate(4, "\"bad\"", notTheForm)},
+      {"many of them", ordinal, repeated("03/07/2023\n", 40), repeated("2023-066\n", 40), ""},
+      {"the day in three digits", padded, repeated("01/09/2023\n12/31/2000\n", 20),
+       repeated("009\n366\n", 20), ""},
+      {"the day and words", wordy, repeated("01/09/2023\n12/31/2000\n", 20),
+       repeated("day 9\nday 366\n", 20), ""},
+      {"from ISO, paired", isoToOrdinal, "2023-03-07\r\n1900-02-29\n",
+       "2023-03-07\t2023-066\r\n1900-02-29\t1900-060\n", ""},
+      {"two fields, with names", names, "03/15/-44,09/02/1752\r\n",
+       "15 March -44,2 September 1752\n", ""},
+      {"a long answer", longest, "09/30/2000\n09/01/1\n", september + "\n" + september + "\n", ""},
+  };
+  for (const auto& c : cases) ASSERT_NO_FATAL_FAILURE(expectAtEveryCut(c));
+}
+
+// The ordinal date of every ISO text of the commonest shape, every month
+// and day text from 00 to 99 in years of every leap residue and of the
+// bounds of four digits, and of texts of other widths between them, off the
+// commonest text's bytes and its table, is what the slow reading gives;
+// plain and paired, in LF and CR LF.
+TEST(ReadChunk, OrdinalDatesOffTheCommonestTextGiveWhatTheSlowOneGives) {
+  static const DateFormat iso = formatOf("%Y-%m-%d");
+  std::string lines;
+  for (const char* year : {"1000", "1900", "2001", "2002", "2003", "9999", "0999", "12345"}) {
+    for (int month = 0; month <= 99; ++month) {
+      for (int day = 0; day <= 99; ++day) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%s-%02d-%02d%s", year, month, day,
+                      (month + day) % 7 == 0 ? "\r\n" : "\n");
+        lines += text;
+      }
+    }
+  }
+  for (const bool pair : {false, true}) {
+    ReaderSettings settings = under(iso, "%Y-%m-%d");
+    settings.output = outputFormat("%Y-%j");
+    settings.pair = pair;
+    settings.quiet = true;
+    ReadSetup setup;
+    setup.settings = settings;
+    const Read fast = readWhole(lines, setup);
+    // The slow reading: one record at a time, each cut one byte into it.
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = 0, lf; (lf = lines.find('\n', at)) != std::string::npos; at = lf + 1) {
+      if ((at / 11) % proofStride == 0) cuts.push_back(at + 1);
+    }
+    const Read slow = readInPieces(lines, cuts, setup);
+    ASSERT_EQ(fast.rejected, slow.rejected) << pair;
+    const std::vector<std::string> fastLines = [&] {
+      std::vector<std::string> out;
+      std::istringstream in(fast.answers);
+      for (std::string line; std::getline(in, line);) out.push_back(line);
+      return out;
+    }();
+    const std::vector<std::string> slowLines = [&] {
+      std::vector<std::string> out;
+      std::istringstream in(slow.answers);
+      for (std::string line; std::getline(in, line);) out.push_back(line);
+      return out;
+    }();
+    ASSERT_EQ(fastLines.size(), slowLines.size());
+    for (std::size_t i = 0; i < fastLines.size(); ++i) {
+      ASSERT_EQ(fastLines[i], slowLines[i]) << "line " << i + 1 << (pair ? ", paired" : "");
+    }
+    // Hand-checked: 1900 is a leap year, 2001 is not.
+    EXPECT_NE(fast.answers.find(pair ? "1900-12-31\t1900-366\n" : "1900-366\n"), std::string::npos);
+    EXPECT_EQ(fast.answers.find("2001-366"), std::string::npos);
+    EXPECT_NE(fast.answers.find(pair ? "9999-03-01\t9999-060\n" : "9999-060\n"), std::string::npos);
   }
 }
 
@@ -1246,20 +1596,24 @@ TEST(ReadChunk, RoomsHoldTheStartOfASecondInput) {
     std::size_t step;
     std::size_t rooms;  // of answers, from 1 byte
     std::string second;
-    std::string answers;  // of the second alone
+    std::string answers;       // of the second alone
+    std::string laterAnswers;  // of the second after the first, where they differ: in
+                               // pair mode its header is the first's, and not written
   } cases[] = {
-      {"a long name", header, "date\n", 0, 320, 1, 3, "date\n03/01/2000\n", name + "\n61\n"},
+      {"a long name", header, "date\n", 0, 320, 1, 3, "date\n03/01/2000\n", name + "\n61\n", ""},
       {"a long name, paired", pairedHeader, "date\n", 0, 320, 1, 3, "date\n03/01/2000\n",
-       "date\t" + name + "\n03/01/2000\t61\n"},
-      {"a header held back", held, "date\n", 65300, 65900, 3, 1, heldHeader + "x,03/01/2000\n",
-       heldHeader.substr(0, heldHeader.size() - 1) + "," + name + "\nx,03/01/2000,61\n"},
+       "date\t" + name + "\n03/01/2000\t61\n", "03/01/2000\t61\n"},
+      {"a header held back", held, heldHeader, 65300, 65900, 3, 1, heldHeader + "x,03/01/2000\n",
+       heldHeader.substr(0, heldHeader.size() - 1) + "," + name + "\nx,03/01/2000,61\n",
+       "x,03/01/2000,61\n"},
       {"two bytes of a byte-order mark", paired, "", 0, 40, 1, 16,
        "\xef\xbb"
        "03/01/2000\n",
        "\xef\xbb"
-       "03/01/2000\t\n"},
+       "03/01/2000\t\n",
+       ""},
       {"a format shown escaped", under(escaped, shownFormat), "", 0, 8, 1, 1,
-       "7" + escapes.substr(0, 30) + "\x02" + escapes.substr(0, 39) + "3-2000\n", "\n"},
+       "7" + escapes.substr(0, 30) + "\x02" + escapes.substr(0, 39) + "3-2000\n", "\n", ""},
   };
   for (const auto& c : cases) {
     const Read second = readWhole(c.second, {c.settings});
@@ -1274,7 +1628,7 @@ TEST(ReadChunk, RoomsHoldTheStartOfASecondInput) {
       for (std::size_t length = c.fromL; length <= c.toL; length += c.step) {
         const std::string first = c.firstStart + std::string(length, '7') + "\n";
         Read expected = readWhole(first, {c.settings});
-        expected.answers += second.answers;
+        expected.answers += c.laterAnswers.empty() ? second.answers : c.laterAnswers;
         expected.messages += second.messages;
         expected.rejected += second.rejected;
         const Read read = readInputs({first, c.second}, {}, little);

@@ -33,10 +33,12 @@ TEST(OwnOutput, HelpListsEveryOptionInOneColumn) {
   for (const char* text :
        {"-f, --field=N ", "-d, --delimiter=C ", "--csv ", "--header ", "-p, --pair ", "--pad ",
         "-q, --quiet ", "--progress ", "--no-progress ", "--utc ", "--help ", "--version ",
+        "--null=TEXT ", "-o, --output-format=FORMAT\n",
         "byte-order mark", "Julian", "no year 0", "Gregorian", "Exit status"}) {
     EXPECT_NE(o.out.find(text), std::string::npos) << text;
   }
-  // Each option line: two spaces, the option, spaces, the description.
+  // Each option line: two spaces, the option, spaces, the description; an
+  // option too long for that, alone on its line, its description below.
   std::istringstream lines(o.out);
   std::vector<std::size_t> columns;
   bool inOptions = false;
@@ -44,8 +46,7 @@ TEST(OwnOutput, HelpListsEveryOptionInOneColumn) {
     const std::size_t indent = line.find_first_not_of(' ');
     if (indent != std::string::npos && indent >= 2 && indent <= 6 && line[indent] == '-') {
       const std::size_t gap = line.find("  ", indent);
-      ASSERT_NE(gap, std::string::npos) << line;
-      columns.push_back(line.find_first_not_of(' ', gap));
+      if (gap != std::string::npos) columns.push_back(line.find_first_not_of(' ', gap));
       inOptions = true;
     } else if (inOptions && indent != std::string::npos && indent > 6) {
       columns.push_back(indent - 2);  // a description continued
@@ -124,7 +125,17 @@ TEST(OwnOutput, TellsWhatIsWrongWithAnOption) {
       {{"-qd"}, "option requires an argument -- 'd'"},
       {{"--field=0"}, "invalid field number '0': fields are numbered from 1"},
       {{"-f", "x"}, "invalid field number 'x': a column is named only with --header"},
-      {{"-f", "1,3"}, "invalid field number '1,3': a column is named only with --header"},
+      {{"-f", "1,x"}, "invalid field number 'x': a column is named only with --header"},
+      {{"-f", "2,"}, "invalid field number ''"},
+      {{"-f", "2,5", "-f", "2"}, "field '2' is given twice"},
+      {{"--header", "-f", "a,b,a"}, "field 'a' is given twice"},
+      {{"--header", "-f", "1,2", "--name", "a,b,c"},
+       "--name gives 3 or more names for 2 fields that hold dates"},
+      {{"--header", "-f", "1,2,3", "--name", "a", "--name", "b"},
+       "--name gives 2 names for 3 fields that hold dates"},
+      {{"--header", "-f", "1,2", "--name", "a,b\tc"},
+       "the answer's name 'b\\x09c' cannot hold the delimiter, a line feed or a carriage "
+       "return"},
       {{"-f", "+1"}, "invalid field number '+1': a column is named only with --header"},
       {{"--name=doy"}, "--name names the answers' column of a header: it needs --header"},
       {{"--header", "--name", "day\tof year"},
@@ -138,8 +149,8 @@ TEST(OwnOutput, TellsWhatIsWrongWithAnOption) {
       {{"-i", "%d/%m/%y"},
        "invalid format '%d/%m/%y': %y is a year of two digits, whose century is unsaid; use %Y"},
       {{"-i", "%d.%m.%Y %q"},
-       "invalid format '%d.%m.%Y %q': %q is not one of %Y %m %b %B %d %e %H %I %M %S %f %z %p %a "
-       "%A %T %F %%"},
+       "invalid format '%d.%m.%Y %q': %q is not one of %Y %m %b %B %d %e %j %H %I %M %S %f %z "
+       "%p %a %A %T %F %%"},
       {{"--input-format=%Y-%m-%dT%H:%M:%S%Z"},
        "invalid format '%Y-%m-%dT%H:%M:%S%Z': %Z names a zone, and many zones share a name; use "
        "%z, an offset"},
@@ -147,9 +158,11 @@ TEST(OwnOutput, TellsWhatIsWrongWithAnOption) {
       {{"-i", "%F %I:%M"},
        "invalid format '%F %I:%M': %I and %p go together: a 12-hour clock's hour and its half of "
        "the day"},
-      {{"-i", "%j"},
-       "invalid format '%j': %j is not one of %Y %m %b %B %d %e %H %I %M %S %f %z %p %a %A %T %F "
-       "%%"},
+      {{"-i", "%j"}, "invalid format '%j': no %Y"},
+      {{"-i", "%Y-%j %d"},
+       "invalid format '%Y-%j %d': %j, the day of the year, goes with %Y alone, without a month "
+       "or a day"},
+      {{"-i", "%Y-%j-%j"}, "invalid format '%Y-%j-%j': %j names the day of the year a second time"},
       {{"-i", "%m/%d"}, "invalid format '%m/%d': no %Y"},
       {{"-i", ""}, "invalid format '': no %Y"},
       {{"-i", "%Y-%d"}, "invalid format '%Y-%d': no %m, %b or %B"},
@@ -171,10 +184,21 @@ TEST(OwnOutput, TellsWhatIsWrongWithAnOption) {
        "invalid format '%Y0%m%d': the digit after %Y would be read as part of it: no date "
        "matches"},
       {{"-i", "%Y-%m-%d\x1b%\x1b"},
-       "invalid format '%Y-%m-%d\\x1b%\\x1b': %\\x1b is not one of %Y %m %b %B %d %e %H %I %M %S "
-       "%f %z %p %a %A %T %F %%"},
+       "invalid format '%Y-%m-%d\\x1b%\\x1b': %\\x1b is not one of %Y %m %b %B %d %e %j %H %I %M "
+       "%S %f %z %p %a %A %T %F %%"},
       {{"-i", "%Y%m%d" + std::string(251, '.')},
        "invalid format '%Y%m%d" + std::string(58, '.') + "...': longer than 256 bytes"},
+      {{"-o", "%Y-%q"},
+       "invalid output format '%Y-%q': %q is not one of %j %Y %m %d %b %B %F %%, and %-j %-Y "
+       "%-m %-d"},
+      {{"--output-format=%-B"},
+       "invalid output format '%-B': %-B is not one of %j %Y %m %d %b %B %F %%, and %-j %-Y "
+       "%-m %-d"},
+      {{"-o", "%j%-"}, "invalid output format '%j%-': a lone %- at its end"},
+      {{"-o", "%j\n"},
+       "invalid output format '%j\\x0a': a line feed or carriage return: each answer is one "
+       "line"},
+      {{"--pad", "-o", "%j"}, "--pad writes what -o %j writes: give one of them"},
       {{"--field="}, "invalid field number ''"},
       {{"-f", "18446744073709551616"}, "invalid field number '18446744073709551616': too large"},
       {{"-d", "ab"}, "the delimiter must be one byte, not 'ab'"},

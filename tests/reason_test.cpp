@@ -163,6 +163,16 @@ TEST(Reason, NamesThePieceOfTheFormatTheTextBreaks) {
       {"-4-2-29", "%Y-%m-%d",
        "-4 is not a leap year: February has 28 days; before year 1 the leap years are -1, -5, "
        "-9, ..."},
+      {"2023-366", "%Y-%j", "2023 is not a leap year: it has 365 days"},
+      {"2024-367", "%Y-%j", "2024 has 366 days"},
+      {"2023-000", "%Y-%j", "there is no day 000"},
+      {"-2-366", "%Y-%j",
+       "-2 is not a leap year: it has 365 days; before year 1 the leap years are -1, -5, -9, "
+       "..."},
+      {"2023-0066", "%Y-%j",
+       "not of the form %Y-%j: the day of the year is not one to three digits"},
+      {"202366", "%Y%j", "not of the form %Y%j: the day of the year is not three digits"},
+      {"2023066x", "%Y%j", "not of the form %Y%j: the text goes on after the day of the year"},
   };
   for (const auto& c : cases) {
     DateFormat format;
@@ -192,6 +202,7 @@ TEST(Reason, NamesADateThatLeavesTheCalendarInUtc) {
 
 TEST(Reason, FitsItsBound) {
   EXPECT_LE(reasonFor("02/29/-999999999").size(), longestReason);
+  EXPECT_LE(reasonAs("-999999998-366", "%Y-%j").size(), longestReasonAs);
   // The longest reasons under a format: a literal as long as a format may
   // be, every byte of it escaped, and a month's name missed.
   const std::string literal(250, '\x01');

@@ -75,8 +75,8 @@ size_t ordivexReason(const char *text, size_t size, char *out, size_t room);
 size_t ordivexDaysOfLines(const char *bytes, size_t size, uint16_t *days, size_t room);
 
 /* The same under `format`, a NUL-terminated layout of the date as
- * ordivex-batch -i takes it (%Y, %m, %d, %b, %B, %%; every other byte
- * stands for itself).
+ * ordivex-batch -i takes it (%Y, %m, %d, %b, %B, %%, or %Y and %j, the day
+ * of the year; every other byte stands for itself).
  * ordivexDayOfTextAs returns ORDIVEX_NO_FORMAT, and ordivexDaysOfLinesAs
  * ORDIVEX_NO_FORMAT_LINES, where `format` is none; ordivexReasonAs then
  * tells why.
@@ -166,6 +166,15 @@ size_t ordivexDaysOfArrow64With(const char *data, const int64_t *offsets, size_t
  * ({2000, 0}, {3, 1}, {1, 1}, 2, out) -> 1, out 61, 0 */
 size_t ordivexDaysOfDates(const int32_t *years, const int32_t *months, const int32_t *days,
                           size_t count, uint16_t *out);
+
+/* Which date is day `day` (1 to 366) of `year` (-999999999 to 999999999,
+ * not 0): its month (1 to 12) into `*month` and its day of the month into
+ * `*dayOfMonth`; returns 0, or -1 (every bit set, as the library's errors
+ * are) where the year has no such day, and both are then 0. A null pointer
+ * takes nothing, and the return still tells.
+ * ordivexDateOfDay(2023, 66, &m, &d) -> 0, March 7; (1900, 366, ...) -> 0,
+ * December 31; (2023, 366, ...) -> -1 */
+int ordivexDateOfDay(int32_t year, int32_t day, int32_t *month, int32_t *dayOfMonth);
 
 /* The version of the library: "1.2.0" */
 const char *ordivexVersion(void);

@@ -54,8 +54,9 @@ help=$("$batch" --help | grep -oE '^ +(-[a-z], )?--[a-z-]+(=[A-Z]+)?' |
 offers "${help% }" _comp_ordivex_batch ordivex-batch --
 offers "--pad --pair" _comp_ordivex_batch ordivex-batch --pa
 offers "--field=" _comp_ordivex_batch ordivex-batch --fi
-offers "%Y%m%d %Y-%m-%d" _comp_ordivex_batch ordivex-batch -i %Y
-offers "%Y%m%d %Y-%m-%d" _comp_ordivex_batch ordivex-batch --input-format %Y
+offers "%Y%m%d %Y-%j %Y-%m-%d" _comp_ordivex_batch ordivex-batch -i %Y
+offers "%Y%m%d %Y-%j %Y-%m-%d" _comp_ordivex_batch ordivex-batch --input-format %Y
+offers "%Y-%j" _comp_ordivex_batch ordivex-batch -o %Y
 offers "" _comp_ordivex_batch ordivex-batch -f ""
 offers "--odd.txt data dates.txt" _comp_ordivex_batch ordivex-batch --csv ""
 offers "dates.txt" _comp_ordivex_batch ordivex-batch -q date
