@@ -52,8 +52,8 @@ struct ReaderSettings {
   // A text is read under the first that gives it a day.
   std::size_t formatCount = 1;
   const std::string_view* shownFormats = nullptr;  // where formatCount > 1
-  const OutputFormat* output = nullptr;     // how each answer is laid out; nullptr: the day,
-                                            // in three digits where padded
+  const OutputFormat* output = nullptr;            // how each answer is laid out; nullptr: the day,
+                                                   // in three digits where padded
   std::span<const DateField> moreFields;    // the fields after the first that hold a date, in
                                             // the order their answers are written
   std::span<const std::string_view> nulls;  // texts of a field that stand for no value

@@ -84,19 +84,19 @@ struct DateFormat {
 // Why a format cannot be read.
 enum class FormatFault : std::uint8_t {
   none,
-  tooLong,           // longer than longestFormat bytes
-  lonePercent,       // a "%" at its end
-  twoDigitYear,      // %y: which century is meant cannot be told
-  zoneName,          // %Z: a zone's name, which many zones share
-  unknownDirective,  // any other directive than those of FormatPart, %T, %F and %%
-  noYear,            // no %Y
-  noMonth,           // no %m, %b or %B
-  noDay,             // no %d or %e
-  twice,             // a field named a second time
-  lineBreak,         // a LF or a CR, which no text of a line holds where it matters
-  digitAfterField,   // a digit right after a directive that reads every digit
-                     // it finds (%Y, %m, %d of no fixed width, %f, %z): no text matches
-  halfOfDayAlone,    // %I without %p, or %p without %I
+  tooLong,            // longer than longestFormat bytes
+  lonePercent,        // a "%" at its end
+  twoDigitYear,       // %y: which century is meant cannot be told
+  zoneName,           // %Z: a zone's name, which many zones share
+  unknownDirective,   // any other directive than those of FormatPart, %T, %F and %%
+  noYear,             // no %Y
+  noMonth,            // no %m, %b or %B
+  noDay,              // no %d or %e
+  twice,              // a field named a second time
+  lineBreak,          // a LF or a CR, which no text of a line holds where it matters
+  digitAfterField,    // a digit right after a directive that reads every digit
+                      // it finds (%Y, %m, %d of no fixed width, %f, %z): no text matches
+  halfOfDayAlone,     // %I without %p, or %p without %I
   dayOfYearAndMonth,  // %j with a month or a day of the month: which one holds is unsaid
 };
 
@@ -340,12 +340,12 @@ struct FormatMatch {
   std::string_view literal;                 // the literal's bytes, where a literal is the part
   FormatPart before = FormatPart::literal;  // the part before a literal missed (literal
                                             // where it is the first)
-  std::size_t reached = 0;      // the bytes read before the miss (the text's size where none)
-  std::string_view yearText;    // an optional "-" and at least one digit
-  std::string_view monthText;   // one or two digits; empty where a name gave the month
-  std::string_view dayText;     // one or two digits; empty where %j gave the day of the year
+  std::size_t reached = 0;         // the bytes read before the miss (the text's size where none)
+  std::string_view yearText;       // an optional "-" and at least one digit
+  std::string_view monthText;      // one or two digits; empty where a name gave the month
+  std::string_view dayText;        // one or two digits; empty where %j gave the day of the year
   std::string_view dayOfYearText;  // one to three digits where %j gave it, else empty
-  std::int32_t namedMonth = 0;  // [1, 12] where %b or %B gave the month
+  std::int32_t namedMonth = 0;     // [1, 12] where %b or %B gave the month
   // The time of day, where the format reads it: -1 where a field is not
   // read. The hour is as written, on the clock the format names.
   std::int32_t hour = -1;          // [0, 99]

@@ -1406,8 +1406,8 @@ TEST(BatchCommandLine, WritesTheDateThatTheFormatTriedInTurnRead) {
   expected +=
       "2023-066\t2023-066 2023-03-07\n3/7/-44\t-0044-066 -0044-03-07\n"
       "31.12.1900\t1900-366 1900-12-31\n";
-  const std::vector<std::string> formats = {"-i", "%d.%m.%Y", "-i", "%Y-%j", "-i", "%m/%d/%Y",
-                                            "-o", "%Y-%j %F"};
+  const std::vector<std::string> formats = {"-i", "%d.%m.%Y", "-i", "%Y-%j",
+                                            "-i", "%m/%d/%Y", "-o", "%Y-%j %F"};
   std::vector<std::string> paired = formats;
   paired.push_back("-p");
   const Outcome pair = runBatch(paired, input);

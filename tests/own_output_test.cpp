@@ -33,8 +33,8 @@ TEST(OwnOutput, HelpListsEveryOptionInOneColumn) {
   for (const char* text :
        {"-f, --field=N ", "-d, --delimiter=C ", "--csv ", "--header ", "-p, --pair ", "--pad ",
         "-q, --quiet ", "--progress ", "--no-progress ", "--utc ", "--help ", "--version ",
-        "--null=TEXT ", "-o, --output-format=FORMAT\n",
-        "byte-order mark", "Julian", "no year 0", "Gregorian", "Exit status"}) {
+        "--null=TEXT ", "-o, --output-format=FORMAT\n", "byte-order mark", "Julian", "no year 0",
+        "Gregorian", "Exit status"}) {
     EXPECT_NE(o.out.find(text), std::string::npos) << text;
   }
   // Each option line: two spaces, the option, spaces, the description; an
