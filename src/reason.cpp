@@ -12,6 +12,7 @@
 #include "day_of_year.h"
 #include "escape.h"
 #include "output.h"
+#include "time_of_day.h"
 
 namespace {
 
