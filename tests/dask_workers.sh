@@ -16,8 +16,18 @@ if ! "$python" -c 'import dask.dataframe, distributed, pandas' 2>/dev/null; then
 fi
 work=$(mktemp -d)
 pids=()
+# The scheduler and workers are asked to stop; one that is still closing
+# its connections after 10 s (on a loaded machine, waiting for the others)
+# is killed, so that the test never waits on them.
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for _ in $(seq 100); do
+    alive=0
+    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+    [ "$alive" = 0 ] && break
+    sleep 0.1
+  done
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
