@@ -11,7 +11,8 @@ from setuptools import Extension, setup
 version = re.search(r'versionText\[\] = "([0-9.]+)"', Path("src/version.h").read_text()).group(1)
 
 # The rules and the library's calls, as ordivex_library_sources in CMakeLists.txt.
-rules = ["date_validation", "day_of_year", "date_text", "date_format", "reason", "escape"]
+rules = ["date_validation", "day_of_year", "date_text", "date_format", "time_of_day", "reason",
+         "escape", "output_format"]
 sources = [f"src/{name}.cpp" for name in rules] + sorted(str(p) for p in Path("lib").glob("*.cpp"))
 
 setup(
