@@ -648,9 +648,10 @@ static int scalarOf(PyObject *args, PyObject *kwargs, const char *call, ordivexT
                     Format *format) {
   static char *keywords[] = {"text", "format", NULL};
   PyObject *item = NULL, *formatText = Py_None;
-  char spec[32];
-  snprintf(spec, sizeof spec, "O|O:%s", call);
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, spec, keywords, &item, &formatText)) return -1;
+  char argumentFormat[32];
+  snprintf(argumentFormat, sizeof argumentFormat, "O|O:%s", call);
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, argumentFormat, keywords, &item, &formatText))
+    return -1;
   if (!PyUnicode_Check(item) && !PyBytes_Check(item)) {
     PyErr_Format(PyExc_TypeError, "ordivex.%s takes a str or bytes, not %.100s", call,
                  Py_TYPE(item)->tp_name);
