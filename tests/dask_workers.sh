@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# The README's Dask script (dask_days.py) as it is written, on a real
+# The Dask script of doc/scripts.md (dask_days.py) as it is written, on a real
 # distributed scheduler and two worker processes on 127.0.0.1, which lack
 # the module until the script sends it: over a few small CSV files, one
 # gzipped, and every answer checked. Debian's python3 runs all of it; skips
 # where it lacks dask.dataframe or distributed (Debian packages python3-dask,
 # python3-distributed).
 #
-#   bash dask_workers.sh README.md MODULE_DIR
+#   bash dask_workers.sh doc/scripts.md MODULE_DIR
 set -euo pipefail
-readme=$1 module_dir=$(cd "$2" && pwd)
+page=$1 module_dir=$(cd "$2" && pwd)
 python=/usr/bin/python3
 if ! "$python" -c 'import dask.dataframe, distributed, pandas' 2>/dev/null; then
   echo "$python has no dask.dataframe, distributed or pandas (Debian packages python3-dask, python3-distributed, python3-pandas): skipped"
@@ -38,10 +38,10 @@ fail() {
   exit 1
 }
 
-# The script, as the README has it.
+# The script, as doc/scripts.md has it.
 awk '/^```python$/ { getline; if ($0 ~ /^# dask_days\.py /) on = 1 } /^```$/ { on = 0 } on' \
-  "$readme" >"$work/dask_days.py"
-[ -s "$work/dask_days.py" ] || fail "no dask_days.py in $readme"
+  "$page" >"$work/dask_days.py"
+[ -s "$work/dask_days.py" ] || fail "no dask_days.py in $page"
 
 # The files: ISO dates and what is no date, a text holding a LF in quotes,
 # an empty field; one file gzipped.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the README's script for more than one machine (days-on-hosts.sh),
+# Runs the script for more than one machine of doc/scripts.md (days-on-hosts.sh),
 # GNU parallel and all, through a real sshd on 127.0.0.1 with a port, a host
 # key, an authorized key and a configuration of its own in a temporary
 # directory, and Debian's default limits on logins (MaxStartups 10,
@@ -11,7 +11,7 @@
 # Two runs at once on one machine keep apart: each run's copy has a
 # directory of its own.
 #
-#   bash tests/many_machines.sh README.md PROGRAM [EMULATOR...]
+#   bash tests/many_machines.sh doc/scripts.md PROGRAM [EMULATOR...]
 #
 # A PROGRAM built for another machine (a cross build's) runs through the
 # EMULATOR command: the file the script copies to the hosts is then a
@@ -22,7 +22,7 @@
 # GNU parallel or rsync is missing or sshd cannot serve here (Debian
 # packages openssh-server, openssh-client, parallel, rsync).
 set -euo pipefail
-readme=$(realpath "$1")
+page=$(realpath "$1")
 program=$(realpath "$2")
 shift 2
 emulator=("$@")
@@ -118,7 +118,7 @@ touch "$HOME/.parallel/will-cite"
 # the cores of this machine: the script must keep to fewer.
 export PARALLEL="-j 40"
 
-# The script as the README has it, saved beside the program.
+# The script as doc/scripts.md has it, saved beside the program.
 mkdir "$work/bin"
 if [ ${#emulator[@]} -gt 0 ]; then
   printf '#!/bin/sh\nexec %s %q "$@"\n' "$(printf '%q ' "${emulator[@]}")" "$program" \
@@ -132,8 +132,8 @@ awk '/^## More than one machine$/ { on = 1; next } /^## / { on = 0 }
      on && /^```$/ { block = 0; next }
      block { line[++n] = $0; if (n == 2 && $2 == "days-on-hosts.sh") keep = 1
              if (n == 2 && keep) print line[1]; if (n >= 2 && keep) print }' \
-  "$readme" >"$work/bin/days-on-hosts.sh"
-[ -s "$work/bin/days-on-hosts.sh" ] || { echo "no days-on-hosts.sh in $readme"; exit 1; }
+  "$page" >"$work/bin/days-on-hosts.sh"
+[ -s "$work/bin/days-on-hosts.sh" ] || { echo "no days-on-hosts.sh in $page"; exit 1; }
 
 # Dates, and lines that are no date, enough for a part on each job slot;
 # and a CSV file with a header that names the date's column, in a name with

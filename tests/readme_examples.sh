@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs the examples of the README's quick start, bulk use and scripts as
-# they are written, and checks that they print what the README shows.
+# Runs the examples of the README's quick start, bulk use and scripts, or
+# of the sections NAMES of another page (doc/scripts.md), as they are
+# written, and checks that they print what the page shows.
 #
-#   bash tests/readme_examples.sh [--sections NAMES] README.md DIR [EMULATOR...]
+#   bash tests/readme_examples.sh [--sections NAMES] PAGE.md DIR [EMULATOR...]
 #
 # NAMES is an awk pattern of the sections' names: "Quick start|Bulk use|Scripts"
 # unless given.
@@ -87,8 +88,8 @@ awk -v q="'" '
 
 actual=$(cd "$work" && PATH="$programs:$PATH" TMPDIR="$work" timeout 60 bash session.sh </dev/null 2>&1) || true
 if [ "$actual" != "$expected" ]; then
-  echo "The README's examples print otherwise than it shows (< README, > actual):"
+  echo "The examples of $(basename "$readme") print otherwise than it shows (< page, > actual):"
   diff <(printf '%s\n' "$expected") <(printf '%s\n' "$actual") || true
   exit 1
 fi
-echo "$(grep -c '^\$ ' <<<"$expected") commands print what the README shows"
+echo "$(grep -c '^\$ ' <<<"$expected") commands print what $(basename "$readme") shows"

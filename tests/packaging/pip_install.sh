@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # pip builds and installs the Python module from a copy of the sources, as
-# the README has it, with no package index: into a virtual environment of
+# doc/install.md has it, with no package index: into a virtual environment of
 # Debian's python3 that sees its NumPy and setuptools; the module installed
 # there answers. Skips where venv, pip, setuptools or NumPy is missing.
 #
