@@ -90,7 +90,9 @@ struct ReadingPlan {
   std::array<FormatReading, mostFormats> formats;  // of each format tried in turn, where
                                                    // triesFormats
   LineShape dateFieldShape{};                      // a record that starts with it and the delimiter
-  std::size_t messageSlot = 0;                     // the most one message about this input takes
+  StampLayouts stamps;           // the common shapes of the one format's timestamps, which
+                                 // `format.stamps` points to where it has any (iso's are its own)
+  std::size_t messageSlot = 0;   // the most one message about this input takes
   std::size_t headerAnswer = 0;  // the most the header's answer takes, its line end included
   std::size_t recordAnswer = 0;  // the most a record's answers take, their line end included
   std::size_t fieldCount = 1;    // of the fields that hold a date (LineReader::dateFields)

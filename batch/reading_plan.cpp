@@ -64,6 +64,12 @@ void makePlan(LineReader& reader) {
   } else {
     plan.format = formatReadingOf(settings.format);
     plan.common = plan.format.common;
+    // The common shapes of a format's timestamps, read off their bytes.
+    plan.stamps = StampLayouts{};
+    if (!triesFormats(settings) && plan.format.stamps == nullptr) {
+      plan.stamps = stampLayoutsOf(*settings.format);
+      if (plan.stamps.count != 0) plan.format.stamps = &plan.stamps;
+    }
   }
   if (triesFormats(settings)) {
     for (std::size_t i = 0; i < settings.formatCount; ++i) {

@@ -155,9 +155,12 @@ template <bool pair, typename Judge, bool withDates>
       }
       looks.foundNone();
     }
-    // Then lines one at a time, up to the next look: counted down by one
-    // count alone, since each surely fits.
-    const std::size_t stretch = std::min<std::size_t>(fit, looks.linesBeforeLook());
+    // Then lines one at a time, up to the next look where runs may come
+    // (the date texts' always may): counted down by one count alone, since
+    // each surely fits.
+    const bool looksForRuns = std::is_same_v<Judge, DateTextJudge> || runsFit;
+    const std::size_t stretch =
+        looksForRuns ? std::min<std::size_t>(fit, looks.linesBeforeLook()) : fit;
     std::size_t left = stretch;
     const auto take = [&](const WindowLine& line, std::size_t blocks) {
       answers.store(line.day, next, line.size - line.crlf, blocks, line.crlf, stretch - left);

@@ -59,6 +59,17 @@ struct Stretches {
   std::size_t stop() { return answered += size - left; }
 };
 
+// The most bytes a step passes on for a record in pair mode: a record
+// window, unless the step says more.
+template <typename Step>
+constexpr std::size_t mostPassedOn() {
+  if constexpr (requires { Step::mostPassedOn; }) {
+    return Step::mostPassedOn;
+  } else {
+    return recordWindowSize;
+  }
+}
+
 // The one skeleton of the fast readings of records: answers the records
 // that lie whole in windows of [next, end) while they surely fit, in
 // stretches. `step` is what one reading does with one record: whether it
@@ -76,7 +87,7 @@ template <bool pair, typename Step>
   const char* const last = end - recordBytesNeeded;  // the last record start read here
   char* out = reader.output.answers.end();
   const std::size_t fits =
-      answersThatFit(reader, pair ? recordWindowSize + answerSlot : answerSlot);
+      answersThatFit(reader, pair ? mostPassedOn<Step>() + answerSlot : answerSlot);
   std::size_t messagesFit = messagesThatFit(reader);
   const Step step(reader);
   Stretches stretches;
@@ -216,6 +227,77 @@ struct RecordAfterDate {
   }
 };
 
+// The step of records whose first field is one of the common shapes of the
+// format's timestamps (StampLayouts), without quotes: the field found off
+// the delimiters of its window and judged off its bytes, the record's end
+// off its LFs, as far as the bytes that a record start surely has readable
+// (a log's line of about 80 bytes); it takes no other record.
+template <typename Isa>
+struct RecordAfterStamp {
+  static constexpr std::size_t mostPassedOn = recordBytesNeeded;
+  FormatJudge<GivenFormat> judge;
+  const StampLayouts& stamps;
+  char delimiter;
+  bool inUtc;
+  std::size_t maxLength;
+
+  explicit RecordAfterStamp(const LineReader& reader)
+      : judge(judgeOf<FormatJudge<GivenFormat>>(reader)),
+        stamps(*reader.plan.format.stamps),
+        delimiter(reader.settings.delimiter),
+        inUtc(reader.plan.format.format->inUtc),
+        maxLength(reader.settings.maxLength) {}
+
+  // Where the first delimiter lies in the window at `bytes`; windowSize - 1
+  // where none does, which no timestamp's end is.
+  [[gnu::always_inline]] std::size_t firstDelimiter(const char* bytes) const {
+    static_assert(longestStamp < windowSize - 1);
+    const std::uint32_t delimiters =
+        Isa::toMask(Isa::equal(Isa::load(bytes), delimiter)) |
+        Isa::toMask(Isa::equal(Isa::load(bytes + blockSize), delimiter)) << blockSize;
+    return static_cast<std::size_t>(std::countr_zero(delimiters | 1u << (windowSize - 1)));
+  }
+  [[gnu::always_inline]] bool takes(const char* bytes) const {
+    const std::size_t size = firstDelimiter(bytes);
+    return size <= maxLength && stampLayoutOf<Isa>(bytes, size, stamps) != nullptr;
+  }
+  // The record's first LF after its first field: no LF lies in a timestamp.
+  [[gnu::always_inline]] RecordInWindow find(const char* bytes) const {
+    RecordInWindow record;
+    constexpr std::size_t blocks = recordBytesNeeded / blockSize;
+    for (std::size_t i = 0; i < blocks; ++i) {
+      const std::uint32_t lfs = Isa::toMask(Isa::equal(Isa::load(bytes + i * blockSize), '\n'));
+      if (lfs != 0) {
+        record.found = true;
+        record.lf = i * blockSize + static_cast<std::size_t>(std::countr_zero(lfs));
+        record.crlf = endsInCr<false>(bytes, record.lf);
+        record.size = record.lf - record.crlf;
+        record.to = firstDelimiter(bytes);
+        return record;
+      }
+    }
+    return record;
+  }
+  // Its day off its bytes; where its values are left to the long way, as
+  // the judge gives it.
+  [[gnu::always_inline]] std::int32_t dayOf(const char* bytes, const RecordInWindow& record) const {
+    const std::size_t size = record.to;
+    const std::int32_t day = dayOfStamp(bytes, stamps.layouts[stamps.ofSize[size] - 1u], inUtc);
+    if (day >= 0) return day;
+    return judge.template dayOf<false>(bytes, size, [bytes] { return classifyWindow(bytes); });
+  }
+  [[gnu::always_inline]] static std::string_view textOf(const char* bytes,
+                                                        const RecordInWindow& record) {
+    return {bytes, record.to};
+  }
+  // The record's bytes, in whole blocks.
+  [[gnu::always_inline]] static void passOn(char* out, const char* bytes, std::size_t size) {
+    for (std::size_t at = 0; at < size; at += blockSize) {
+      Isa::store(out + at, Isa::load(bytes + at));
+    }
+  }
+};
+
 // The two readings of records, each the skeleton filled with its step,
 // over the primitives of `Isa`.
 template <bool csv, bool pair, typename Judge, CommonDates where, typename Isa>
@@ -282,6 +364,28 @@ const char* answerRecordsInWindows(LineReader& reader, const char* next, const c
     return answerRecordsAfterDatesOver<csv, pair, Judge, Isa>(reader, next, end);
   }
   return answerShortRecordsOver<csv, pair, Judge, where, Isa>(reader, next, end);
+}
+
+// The reading of records that start with a timestamp of a common shape
+// and the delimiter, any other record going to the reading of short records.
+template <bool pair>
+[[gnu::noinline]] const char* answerRecordsAfterStamps(LineReader& reader, const char* next,
+                                                       const char* const end) {
+  return answerRecords<pair, RecordAfterStamp<Simd>>(reader, next, end);
+}
+template <bool pair>
+const char* answerStampsOrShortRecords(LineReader& reader, const char* next, const char* end) {
+  LookSchedule& looks = reader.input.recordLooks;
+  if (!looks.mayLook()) {
+    looks.passOne();
+    return next;
+  }
+  if (static_cast<std::size_t>(end - next) >= recordBytesNeeded &&
+      RecordAfterStamp<Simd>(reader).takes(next)) {
+    return answerRecordsAfterStamps<pair>(reader, next, end);
+  }
+  return answerShortRecordsOver<false, pair, FormatJudge<GivenFormat>, CommonDates::nowhere, Simd>(
+      reader, next, end);
 }
 
 // The readings of records for each choice of where the commonest dates
@@ -368,6 +472,11 @@ WindowReading windowReadingFor(const LineReader& reader) {
                             : isOutsideCommonText(plan.common, settings.delimiter)
                                 ? CommonDates::first
                                 : CommonDates::nowhere;
+  // A first field of the format's timestamps, in records without quotes.
+  if (plan.mode == Mode::fields && plan.field == 1 && plan.format.stamps != nullptr &&
+      !triesFormats(settings) && !withDates) {
+    return settings.pair ? answerStampsOrShortRecords<true> : answerStampsOrShortRecords<false>;
+  }
   if (settings.format == nullptr) {
     return readingFor<DateTextJudge>(plan.mode, settings.pair, where, withDates);
   }

@@ -374,6 +374,9 @@ if have valgrind; then
   r=$(per_line "$(instructions "$batch" -q --utc -i iso "$data/offsets-200000.txt")" \
     "$(instructions "$batch" -q --utc -i iso "$data/empty.txt")" 200000)
   row "  the same, --utc" "$r" "$(target "$r" "<=" 90)"
+  # The same timestamps under a format of their own.
+  layout_rows %Y-%m-%dT%H:%M:%S%z stamps-200000.txt "timestamps (2023-03-07T14:30:00Z)"
+  layout_rows %Y-%m-%dT%H:%M:%S.%f%z offsets-200000.txt "the same, .123+01:00"
   r=$(per_line "$(instructions "$batch" -q -d ' ' -f 1 -i iso "$data/log-200000.txt")" \
     "$(instructions "$batch" -q -d ' ' -f 1 -i iso "$data/empty.txt")" 200000)
   row "a log's lines of about 80 bytes, -d ' ' -f 1 -i iso" "$r" "$(target "$r" "<=" 120)"

@@ -17,6 +17,7 @@
 #include "date_format.h"
 #include "field_readings.h"
 #include "iso_timestamp_readings.h"
+#include "stamp_readings.h"
 
 // What the readings know of a format, made once: the format, its commonest
 // text (size 0 where it has none), and its three fields, where it has them.
@@ -24,7 +25,8 @@ struct FormatReading {
   const DateFormat* format = nullptr;
   CommonLayout common;
   ThreeFields fields;
-  bool isoTime = false;  // the format iso: a date yyyy-mm-dd and what may follow it
+  bool isoTime = false;                  // the format iso: a date yyyy-mm-dd and what may follow it
+  const StampLayouts* stamps = nullptr;  // the common shapes of its timestamps, where read so
 };
 
 // What a format is made into. ("%Y-%m-%d") -> "yyyy-mm-dd", year, month and
@@ -32,7 +34,8 @@ struct FormatReading {
 constexpr FormatReading formatReadingOf(const DateFormat* format) {
   const bool isoTime =
       format->pieceCount != 0 && format->pieces[format->pieceCount - 1].part == FormatPart::isoTime;
-  return {format, commonLayoutOf(*format), threeFieldsOf(*format), isoTime};
+  return {format, commonLayoutOf(*format), threeFieldsOf(*format), isoTime,
+          isoTime ? &isoStampLayouts : nullptr};
 }
 
 // Whether two formats are the same: the same pieces and literal bytes, and

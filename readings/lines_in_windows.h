@@ -16,6 +16,7 @@
 #include "common_text.h"
 #include "date_text_readings.h"
 #include "format_readings.h"
+#include "stamp_readings.h"
 
 // Whether the line at `line` whose LF lies `lf` bytes on has a CR right
 // before that LF, which is then no part of it: the one rule for a line's
@@ -106,6 +107,63 @@ inline WindowLine lineAroundYear(const char* line, std::uint32_t digits,
   return found;
 }
 
+// The line at `line` as takeLineInWindow finds and judges it, where its
+// text has one of the common shapes of a format's timestamps (`stamps`,
+// read in UTC where `inUtc`) and at most maxLength bytes: found off the LFs
+// of its window, and judged off its bytes. Not found where it has none of
+// them, or its values are left to the long way (dayOfStamp).
+// ("2023-03-07T14:30:00Z\n", iso's) -> 20 bytes, no CR, day 66
+template <typename Isa = Simd>
+[[gnu::always_inline]] inline WindowLine stampLineInWindow(const char* line,
+                                                           const StampLayouts& stamps, bool inUtc,
+                                                           std::size_t maxLength) {
+  WindowLine found;
+  const std::uint32_t lfs = Isa::toMask(Isa::equal(Isa::load(line), '\n')) |
+                            Isa::toMask(Isa::equal(Isa::load(line + blockSize), '\n')) << blockSize;
+  if (lfs == 0) return found;
+  const auto lf = static_cast<std::size_t>(std::countr_zero(lfs));
+  const bool crlf = endsInCr(line, lf);
+  const std::size_t length = lf - crlf;
+  if (length > maxLength) return found;
+  const StampLayout* layout = stampLayoutOf<Isa>(line, length, stamps);
+  if (layout == nullptr) return found;
+  const std::int32_t day = dayOfStamp(line, *layout, inUtc);
+  if (day < 0) return found;
+  found.found = true;
+  found.size = lf;
+  found.crlf = crlf;
+  found.day = day;
+  return found;
+}
+
+// Under formats tried in turn (`count` of `readings`), the line at `line`
+// as takeLineInWindow finds and judges it, where a format of three fields
+// reads it as lineAroundYear does and gives it a day, and every format
+// before that one is of three fields and gives it none: lineAroundYear reads
+// the line under it and finds no day, or the text's first byte after the
+// digits of its first field is not that format's first separator, which
+// leaves it none (as mayBeThreeFields tells). `digits` is the digit mask of
+// the line's first block, and maxLength is at least longestTextAroundYear.
+// Not found otherwise, and the long way must read it.
+// ("3/7/2023\n", Y-m-d, d.m.Y, m/d/Y) -> 8 bytes, no CR, day 66
+inline WindowLine lineAroundYearInTurn(const char* line, std::uint32_t digits,
+                                       const FormatReading* readings, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const ThreeFields& fields = readings[i].fields;
+    if (!fields.valid) break;
+    // The line ends at a byte that is no digit and no separator (a CR or a
+    // LF), so that the first byte after the digits lies in it, or is its end.
+    const std::size_t from = fields.order[0] == FormatPart::year && line[0] == '-' ? 1 : 0;
+    const auto end = from + static_cast<std::size_t>(std::countr_one(digits >> from));
+    if (end >= blockSize) break;
+    if (line[end] != fields.separators[0]) continue;
+    const WindowLine quick = lineAroundYear(line, digits, fields);
+    if (!quick.found) break;
+    if (quick.day != 0) return quick;
+  }
+  return {};
+}
+
 // Finds the line at `line` and judges it in one pass, off the masks of its
 // window, and gives it to `take` with the blocks that hold it and its LF:
 // most lines end in the first block, a longer one needs the second. Under a
@@ -115,9 +173,27 @@ template <typename Judge, typename Take>
 [[gnu::always_inline]] inline bool takeLineInWindow(const char* line, const Judge& judge,
                                                     std::size_t maxLength, Take take) {
   if constexpr (!std::is_same_v<Judge, DateTextJudge>) {
+    if (const StampLayouts* stamps = judge.reading().stamps; stamps != nullptr) {
+      if (const WindowLine quick =
+              stampLineInWindow(line, *stamps, judge.reading().format->inUtc, maxLength);
+          quick.found) {
+        take(quick, windowSize / blockSize);
+        return true;
+      }
+    }
     if (const ThreeFields& fields = judge.reading().fields;
         fields.valid && maxLength >= longestTextAroundYear) {
       if (const WindowLine quick = lineAroundYear(line, digitsOfBlock(line), fields); quick.found) {
+        take(quick, std::size_t{1});
+        return true;
+      }
+    }
+  }
+  if constexpr (std::is_same_v<Judge, AlternativesJudge>) {
+    if (maxLength >= longestTextAroundYear) {
+      if (const WindowLine quick =
+              lineAroundYearInTurn(line, digitsOfBlock(line), judge.readings, judge.count);
+          quick.found) {
         take(quick, std::size_t{1});
         return true;
       }

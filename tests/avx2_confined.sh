@@ -17,9 +17,16 @@ fi
 # for AVX2 (ours, Avx2; the C library's, avx and evex), the intrinsics
 # themselves where an unoptimized build keeps them apart (_mm256_...), and
 # the C library's string and memory functions, which choose at run time as
-# well.
+# well. Clang's -fsanitize=function puts data before a function's code, a
+# jump over it first (to the function's +0x8), whose bytes may read as such
+# an instruction: those are skipped.
 found=$("$objdump" -d --no-show-raw-insn -C "$1" |
-  awk '/^[0-9a-f]+ <.*>:$/ { fn = $0 } /\t(v[a-z0-9]+)[ \t]|%ymm/ { print fn }' | sort -u |
+  awk 'function at(line) { split(line, a, ":"); return sprintf("x%20s", a[1]) }
+    /^[0-9a-f]+ <.*>:$/ { fn = $0; first = 1; over = ""; next }
+    first && /\tjmp +[0-9a-f]+ <.*\+0x8>$/ { split($0, w, " "); over = sprintf("x%20s", w[3]) }
+    { first = 0 }
+    over != "" && at($0) < over { next }
+    /\t(v[a-z0-9]+)[ \t]|%ymm/ { print fn }' | sort -u |
   grep -Ev 'Avx2|avx|evex|<_mm(256)?_|<_?_?(mem|str|wcs|wmem|stp|rawmem)' || true)
 if [ -n "$found" ]; then
   echo "$1 holds AVX instructions outside its functions for AVX2:"

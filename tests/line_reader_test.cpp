@@ -937,6 +937,72 @@ TEST(ReadChunk, FormatReadingsGiveWhatTheSlowOneGives) {
   }
 }
 
+// Timestamps of the common shapes of their format, read off their bytes in
+// whole lines and as the first field of records without quotes (a log's
+// lines, some longer than the bytes that reading looks at), against the
+// slow reading byte by byte: as written and in UTC, plain and paired, LF
+// and CR LF, with the values that are left to the long way among them.
+TEST(ReadChunk, TimestampReadingsGiveWhatTheSlowOneGives) {
+  const char* const formats[] = {"iso", "%Y-%m-%dT%H:%M:%S%z", "%Y-%m-%d %H:%M:%S.%f"};
+  const char* const stamps[] = {
+      "2023-03-07T14:30:00Z",
+      "2023-12-31T23:30:00.123-01:00",
+      "2024-01-01T00:30:00+01:00",
+      "2023-03-07T24:30:00Z",
+      "2023-02-29T14:30:00Z",
+      "2023-03-07T14:30:00.123456Z",
+      "2023-03-07T14:30:00.123Z",
+      "2023-03-07T14:30:00,123+24:00",
+      "2023-03-07 14:30:00.123",
+      "2023-03-07 14:30:00.123456",
+      "2023-03-07T14:30:00+05:30",
+      "2023-03-07T14:30:60Z",
+      "2023-03-07",
+      "2023-03-07T14:30:00z",
+      "0999-12-31T23:59:59-23:59",
+      "2023-13-07T14:30:00Z",
+      "9999-12-31T23:30:00-01:00",
+      "2023-03-07T14:30:00.123+01:00x",
+  };
+  const std::string tails[] = {"", " INFO web.1 GET /api/v1/orders/12802 200 676ms user=u0257",
+                               " " + std::string(90, 'x'), " x"};
+  for (const char* shown : formats) {
+    for (const bool inUtc : {false, true}) {
+      DateFormat format = compiledFormat(shown);
+      format.inUtc = inUtc;
+      std::string lines;
+      std::string records;
+      std::size_t count = 0;
+      for (const char* stamp : stamps) {
+        for (const std::string& tail : tails) {
+          const char* const end = count % 3 == 0 ? "\r\n" : "\n";
+          if (tail.empty()) lines += stamp + std::string(end);
+          records += stamp + tail + end;
+          ++count;
+        }
+      }
+      for (const bool pair : {false, true}) {
+        ReaderSettings whole;
+        whole.pair = pair;
+        ReaderSettings first = fieldSettings(1, ' ');
+        first.pair = pair;
+        const std::pair<ReaderSettings, const std::string*> readings[] = {{whole, &lines},
+                                                                          {first, &records}};
+        for (const auto& [settings, input] : readings) {
+          ReadSetup setup;
+          setup.settings = under(format, shown, settings);
+          const Read fast = readWhole(*input, setup);
+          std::vector<std::size_t> everyByte;
+          for (std::size_t i = 1; i < input->size(); ++i) everyByte.push_back(i);
+          ASSERT_EQ(fast, readInPieces(*input, everyByte, setup))
+              << shown << (inUtc ? " in UTC" : "") << (pair ? ", paired" : "") << ", field "
+              << settings.field;
+        }
+      }
+    }
+  }
+}
+
 // A column named: in each input the first field of the header whose text,
 // less its quotes, is the name gives the field; the byte-order mark and the
 // CR before the LF are no part of it. An input whose header has no such

@@ -2,6 +2,7 @@
 #include "date_text_readings.h"
 #include "format_readings.h"
 #include "lines_in_windows.h"
+#include "stamp_readings.h"
 
 #include <gtest/gtest.h>
 
@@ -560,6 +561,124 @@ TEST(TextReadings, IsoTimestampReadingGivesWhatDayOfTextAsGives) {
   EXPECT_GT(moved, 500u / proofStride);
 }
 
+// The common shapes of a format's timestamps, read off their bytes
+// (stampLineInWindow), give what dayOfTextAs gives on every text they take,
+// as written and in UTC: every layout of each format with dates of every
+// leap rule near their months' ends and the year's, crossed with hours and
+// offsets near every bound, and every byte value in each place of a text of
+// each layout; with LF and CR LF, and a line too long for the text. The
+// texts each layout was made for are taken.
+TEST(TextReadings, StampReadingGivesWhatDayOfTextAsGives) {
+  const char* const formats[] = {"iso",
+                                 "%Y-%m-%dT%H:%M:%S%z",
+                                 "%Y-%m-%dT%H:%M:%S.%f%z",
+                                 "%Y-%m-%d %H:%M:%S",
+                                 "[%d/%m/%Y:%H:%M:%S %z]",
+                                 "%Y%m%d%H%M%S"};
+  const char* const years[] = {"1000", "2023", "2024", "9999"};
+  const char* const months[] = {"00", "01", "02", "12", "13", "1x"};
+  const char* const days[] = {"00", "01", "28", "29", "30", "31", "32"};
+  const char* const hours[] = {"00", "19", "20", "23", "24", "29"};
+  const char* const minutes[] = {"00", "30", "59"};
+  const char* const offsets[] = {"+00:00", "+01:00", "-01:00", "+23:59", "-23:59",
+                                 "+24:00", ",01:00", "+05:30", "-00:30", "+29:00"};
+  for (const char* shown : formats) {
+    const DateFormat written = compiledFormat(shown);
+    const StampLayouts stamps = stampLayoutsOf(written);
+    ASSERT_NE(stamps.count, 0u) << shown;
+    for (const bool inUtc : {false, true}) {
+      DateFormat format = written;
+      format.inUtc = inUtc;
+      for (std::size_t l = 0; l < stamps.count; ++l) {
+        const StampLayout& layout = stamps.layouts[l];
+        ASSERT_EQ(stamps.ofSize[layout.size], l + 1) << shown;
+        // A text of the layout: its literal bytes, the lowest digit elsewhere.
+        std::string base(layout.size, '0');
+        for (std::size_t i = 0; i < layout.size; ++i) {
+          base[i] = static_cast<char>(layout.shape[i / blockSize].lowest[i % blockSize]);
+        }
+        const auto with = [&layout](std::string text, const char* year, const char* month,
+                                    const char* day, const char* hour, const char* minute,
+                                    const char* offset) {
+          text.replace(layout.yearAt, 4, year);
+          text.replace(layout.monthAt, 2, month);
+          text.replace(layout.dayAt, 2, day);
+          if (layout.hourAt != StampLayout::none) text.replace(layout.hourAt, 2, hour);
+          if (layout.minuteAt != StampLayout::none) text.replace(layout.minuteAt, 2, minute);
+          if (layout.zone == StampZone::offset) text.replace(layout.zoneAt, 6, offset);
+          return text;
+        };
+        std::vector<std::string> texts;
+        for (const char* year : years) {
+          for (const char* month : months) {
+            for (const char* day : days) {
+              for (const char* hour : hours) {
+                for (const char* minute : minutes) {
+                  for (const char* offset : offsets) {
+                    texts.push_back(with(base, year, month, day, hour, minute, offset));
+                    if (layout.zone != StampZone::offset) break;
+                  }
+                  if (layout.minuteAt == StampLayout::none) break;
+                }
+                if (layout.hourAt == StampLayout::none) break;
+              }
+            }
+          }
+        }
+        const std::string plain = with(base, "2023", "12", "31", "23", "30", "-01:00");
+        for (std::size_t at = 0; at < plain.size(); ++at) {
+          for (int c = 0; c < 256; ++c) {
+            std::string broken = plain;
+            broken[at] = static_cast<char>(c);
+            texts.push_back(broken);
+          }
+        }
+        std::size_t dates = 0;  // texts of a day, and of those the ones taken
+        std::size_t taken = 0;
+        for (std::size_t t = 0; t < texts.size(); t += proofStride) {
+          const std::string& text = texts[t];
+          const bool date = dayOfTextAs(text, format) != 0;
+          dates += date ? 1 : 0;
+          for (const char* end : {"\n", "\r\n"}) {
+            char window[windowSize + 1];
+            std::memset(window, '7', sizeof window);
+            std::memcpy(window, text.data(), text.size());
+            std::memcpy(window + text.size(), end, std::strlen(end));
+            // A LF in the text, a byte broken so, ends the line there.
+            const std::size_t lf = std::string_view(window, windowSize).find('\n');
+            const bool crlf = lf != 0 && window[lf - 1] == '\r';
+            const std::string line(window, lf - crlf);
+            for (const std::size_t maxLength : {layout.size - 1u, 1000u}) {
+              const WindowLine found = stampLineInWindow(window, stamps, inUtc, maxLength);
+              if (!found.found) continue;
+              ASSERT_LE(line.size(), maxLength) << "\"" << line << "\" under " << shown;
+              ASSERT_EQ(found.size, lf) << "\"" << line << "\" under " << shown;
+              ASSERT_EQ(found.crlf, crlf) << "\"" << line << "\" under " << shown;
+              ASSERT_EQ(found.day, dayOfTextAs(line, format))
+                  << "\"" << line << "\" under " << shown << (inUtc ? " in UTC" : "");
+              taken += date && line == text && end[0] == '\n' ? 1 : 0;
+            }
+          }
+        }
+        // The text the layout was made for is taken, and most of the others.
+        const std::string own = with(base, "2023", "03", "07", "14", "30", "+01:00");
+        const WindowLine found = stampLineInWindow(
+            (own + "\n" + std::string(windowSize, '7')).data(), stamps, inUtc, own.size());
+        EXPECT_TRUE(found.found && found.day == dayOfTextAs(own, format) && found.day != 0)
+            << "\"" << own << "\" under " << shown;
+        EXPECT_GT(4 * taken, 3 * dates) << shown << ", " << base;
+      }
+    }
+  }
+  // Formats whose texts have no common shapes of timestamps: a date alone,
+  // whose commonest text is another's, and parts that no shape of digits
+  // writes.
+  for (const char* none :
+       {"%Y-%m-%d", "%d %b %Y %H:%M", "%Y-%m-%d %I:%M %p", "%a %Y-%m-%dT%H:%M", "%e.%m.%Y %H:%M"}) {
+    EXPECT_EQ(stampLayoutsOf(compiledFormat(none)).count, 0u) << none;
+  }
+}
+
 // The commonest text of a format, where it has one, and the places of its
 // fields; none where it names a month, where a literal digit follows a
 // field that takes every digit there is, where a byte could be CSV's quote
@@ -663,6 +782,77 @@ TEST(TextReadings, CommonTextOfAFormatGivesWhatDayOfTextAsGives) {
     // 1000, 1996 and 2000 are leap years here; 1000 only in this calendar.
     EXPECT_EQ(dates, 8u * 365 + 3) << c.format;
   }
+}
+
+// Under formats tried in turn, a line is taken off one mask
+// (lineAroundYearInTurn) by the first format of three fields that gives it
+// a day where those before it give none, and what takeLineInWindow gives is
+// what dayOfTextAs gives under the first format that gives a day: lists
+// whose formats share a separator or not, put the year first or last, or
+// start with a format of no three fields; months and days of none to three
+// digits crossed with years of every residue, a leading zero, three and
+// five digits and a sign, with LF and CR LF.
+TEST(TextReadings, LineAroundYearInTurnGivesWhatTheFormatsInTurnGive) {
+  const std::vector<std::vector<const char*>> lists = {
+      {"%Y-%m-%d", "%d.%m.%Y", "%m/%d/%Y"},
+      {"%m/%d/%Y", "%d/%m/%Y"},
+      {"%d.%m.%Y", "%Y.%m.%d"},
+      {"%d %b %Y", "%m/%d/%Y"},
+      {"%m-%d-%Y", "%Y-%m-%d", "%d/%m/%Y"},
+  };
+  const char* const separators[] = {"/", ".", "-", " "};
+  std::vector<std::string> fields = {"",   "123", "1",  "7",  "0",  "00", "01", "09",
+                                     "12", "13",  "28", "29", "31", "32", "99"};
+  std::vector<std::string> years = {"0999", "0000", "10000", "999", "-2000", "1000", "9999"};
+  for (int year = 2000; year < 2004; ++year) years.push_back(std::to_string(year));
+  std::vector<std::string> texts;
+  for (const std::string& year : years) {
+    for (const std::string& a : fields) {
+      for (const std::string& b : fields) {
+        for (const char* first : separators) {
+          for (const char* second : separators) {
+            texts.push_back(a + first + b + second + year);
+            texts.push_back(year + first + a + second + b);
+          }
+        }
+      }
+    }
+  }
+  std::size_t quick = 0;
+  for (const auto& list : lists) {
+    std::vector<DateFormat> formats;
+    for (const char* format : list) formats.push_back(compiledFormat(format));
+    std::vector<FormatReading> readings;
+    for (const DateFormat& format : formats) readings.push_back(formatReadingOf(&format));
+    const AlternativesJudge judge{readings.data(), readings.size()};
+    for (std::size_t t = 0; t < texts.size(); t += proofStride) {
+      const std::string& text = texts[t];
+      std::int32_t expected = 0;
+      for (const DateFormat& format : formats) {
+        if ((expected = dayOfTextAs(text, format)) != 0) break;
+      }
+      for (const char* end : {"\n", "\r\n"}) {
+        char window[windowSize];
+        std::memset(window, '7', sizeof window);
+        const std::string line = text + end;
+        std::memcpy(window, line.data(), line.size());
+        const WindowLine inTurn =
+            lineAroundYearInTurn(window, digitsOfBlock(window), readings.data(), readings.size());
+        if (inTurn.found) {
+          ++quick;
+          ASSERT_EQ(inTurn.size, line.size() - 1) << text << " under " << list[0] << "...";
+          ASSERT_EQ(inTurn.day, expected) << text << " under " << list[0] << "...";
+        }
+        WindowLine taken;
+        ASSERT_TRUE(
+            takeLineInWindow(window, judge, 1000,
+                             [&taken](const WindowLine& found, std::size_t) { taken = found; }));
+        ASSERT_EQ(taken.size, line.size() - 1) << text;
+        ASSERT_EQ(taken.day, expected) << text << " under " << list[0] << "...";
+      }
+    }
+  }
+  EXPECT_GT(quick, 2000u / proofStride);
 }
 
 // A line of three fields around a four-digit year is found and judged as

@@ -75,8 +75,11 @@ size_t ordivexReason(const char *text, size_t size, char *out, size_t room);
 size_t ordivexDaysOfLines(const char *bytes, size_t size, uint16_t *days, size_t room);
 
 /* The same under `format`, a NUL-terminated layout of the date as
- * ordivex-batch -i takes it (%Y, %m, %d, %b, %B, %%, or %Y and %j, the day
- * of the year; every other byte stands for itself).
+ * ordivex-batch -i takes it: the directives %Y %m %b %B %d %e %j %H %I %M
+ * %S %f %z %p %a %A %T %F %% (%Y and %j, the day of the year, with no month
+ * or day), or "iso"; every other byte stands for itself, a space for one or
+ * more spaces or tabs. The time of day and the zone are read and checked;
+ * the day is that of the date as written.
  * ordivexDayOfTextAs returns ORDIVEX_NO_FORMAT, and ordivexDaysOfLinesAs
  * ORDIVEX_NO_FORMAT_LINES, where `format` is none; ordivexReasonAs then
  * tells why.
