@@ -54,21 +54,22 @@ template <bool csv>
                                                            const char* bytes,
                                                            std::uint64_t wanted) {
   RecordInWindow record;
-  // Inside quotes: from an opening quote up to its closing one; nothing in
-  // a window without quotes, as most are.
-  const std::uint64_t inside = csv && masks.quote != 0 ? insideQuotes(masks.quote) : 0;
-  const std::uint64_t ends = masks.lf & ~inside;
-  const std::uint64_t endBit = ends & (0 - ends);
-  const std::uint64_t before = endBit - 1;  // the record's bytes
-  // No end here, or a LF inside quotes, which the slow reading counts.
-  if (ends == 0 || (masks.lf & before) != 0) return record;
-  record.lf = lowestBit(ends);  // [0, 63]
+  // No end here: the slow reading takes the record.
+  if (masks.lf == 0) return record;
+  const std::uint64_t endBit = masks.lf & (0 - masks.lf);
+  const std::uint64_t before = endBit - 1;  // the bytes before the first LF
+  // The quotes before it: most records have none, and then nothing of them
+  // is checked. Those of the records after it are not read.
+  const std::uint64_t quotes = csv ? masks.quote & before : 0;
+  // Inside quotes: from an opening quote up to its closing one.
+  const std::uint64_t inside = csv && quotes != 0 ? insideQuotes(quotes) : 0;
+  // The first LF inside quotes (after an odd number of them): the record
+  // goes on past it, which the slow reading counts.
+  if ((inside & endBit) != 0) return record;
+  record.lf = lowestBit(masks.lf);  // [0, 63]
   record.crlf = endsInCr(bytes, record.lf);
   record.size = record.lf - record.crlf;
   std::uint64_t fieldEnds = masks.delimiter & ~inside & before;
-  // The record's quotes: most records have none, and then nothing of them
-  // is checked.
-  const std::uint64_t quotes = csv ? masks.quote & before : 0;
   if (csv && quotes != 0) {
     const std::uint64_t opening = quotes & inside;
     const std::uint64_t mayOpen = (fieldEnds | (quotes & ~inside)) << 1 | 1;
@@ -105,19 +106,21 @@ template <bool csv>
 
 // Where the record that starts at `bytes` (recordBytesNeeded readable) ends,
 // when it starts with a first field of the commonest text of `common` and
-// the delimiter (ReadingPlan::dateFieldShape): its end is its first LF
-// outside quotes, found off the masks of LFs and quotes alone. The quotes
-// are walked from each opening one to its closing one, over "" inside; it
-// is a record of this kind only where each quote that opens quotes starts a
-// field, which makes the walk read it as byte by byte, and where no LF is
-// inside quotes.
+// the delimiter (ReadingPlan::dateFieldShape): its end is its first LF,
+// found off the masks of LFs and quotes alone, where an even number of
+// quotes comes before that LF (an odd number puts the LF inside quotes,
+// which the slow reading counts). Only the quotes before it are read, so
+// that those of the records after it cost nothing. They are walked from
+// each opening one to its closing one, over "" inside; it is a record of
+// this kind only where each quote that opens quotes starts a field, which
+// makes the walk read it as byte by byte.
 // ("03/01/2000,\"a\nb\",1\n", ',') -> no such record (a LF inside quotes)
 template <bool csv, typename Isa = Simd>
 [[gnu::always_inline]] inline RecordInWindow findRecordAfterDate(const char* bytes, char delimiter,
                                                                  const CommonLayout& common) {
   RecordInWindow record;
   // Three blocks hold most such records; the fourth is read only where they
-  // hold no end, unless the machine makes the masks of four at once.
+  // hold no LF, unless the machine makes the masks of four at once.
   constexpr unsigned firstBlocks = Isa::masksFourAtOnce ? 4 : 3;
   constexpr RecordClasses classes =
       csv ? RecordClasses::lineEndsAndQuotes : RecordClasses::lineEnds;
@@ -126,30 +129,32 @@ template <bool csv, typename Isa = Simd>
     masks = classifyRecord<Isa>(bytes, delimiter, classes);
   } else {
     classifyRecordBlocks<Isa>(masks, bytes, delimiter, classes, 0, firstBlocks);
-  }
-  std::uint64_t inside = csv ? insideQuotes(masks.quote) : 0;
-  std::uint64_t ends = masks.lf & ~inside;
-  if (ends == 0 && firstBlocks < recordWindowSize / blockSize) {
-    classifyRecordBlocks<Isa>(masks, bytes, delimiter, classes, firstBlocks,
-                              recordWindowSize / blockSize);
-    inside = csv ? insideQuotes(masks.quote) : 0;
-    ends = masks.lf & ~inside;
-  }
-  if (ends == 0) return record;
-  const std::uint64_t before = (ends & (0 - ends)) - 1;  // the record's bytes
-  // A LF before the end is inside quotes, which the slow reading counts.
-  if ((masks.lf & before) != 0) return record;
-  if constexpr (csv) {
-    // Each quote that opens quotes must start a field (the date's field
-    // has none) or follow a closing one.
-    const std::uint64_t closing = masks.quote & ~inside;
-    for (std::uint64_t opening = masks.quote & inside & before; opening != 0;
-         opening &= opening - 1) {
-      const auto at = lowestBit(opening);
-      if (bytes[at - 1] != delimiter && (closing >> (at - 1) & 1) == 0) return record;
+    if (masks.lf == 0) {
+      classifyRecordBlocks<Isa>(masks, bytes, delimiter, classes, firstBlocks,
+                                recordWindowSize / blockSize);
     }
   }
-  record.lf = lowestBit(ends);
+  if (masks.lf == 0) return record;
+  record.lf = lowestBit(masks.lf);
+  if constexpr (csv) {
+    const std::uint64_t quotes = masks.quote & ((masks.lf & (0 - masks.lf)) - 1);
+    const std::uint64_t rest = quotes & (quotes - 1);  // all but the first
+    if ((rest & (rest - 1)) == 0) {
+      // Two quotes at most, as in most records: none, or a field in quotes,
+      // whose opening quote must start it (the date's field has none).
+      if (quotes != 0 && (rest == 0 || bytes[lowestBit(quotes) - 1] != delimiter)) return record;
+    } else {
+      const std::uint64_t inside = prefixXor(quotes);
+      if ((inside >> record.lf & 1) != 0) return record;  // an odd number
+      // Each quote that opens quotes must start a field or follow a
+      // closing one.
+      const std::uint64_t closing = quotes & ~inside;
+      for (std::uint64_t opening = quotes & inside; opening != 0; opening &= opening - 1) {
+        const auto at = lowestBit(opening);
+        if (bytes[at - 1] != delimiter && (closing >> (at - 1) & 1) == 0) return record;
+      }
+    }
+  }
   record.crlf = endsInCr<false>(bytes, record.lf);  // past the date
   record.size = record.lf - record.crlf;
   record.to = common.size;

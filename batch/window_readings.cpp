@@ -188,7 +188,7 @@ struct ShortRecord {
     return judge.template dayOf<false>(text, length, [text] { return classifyWindow(text); });
   }
   [[gnu::always_inline]] static void passOn(char* out, const char* bytes, std::size_t) {
-    copyBlocks<recordWindowSize / blockSize, Isa>(out, bytes);
+    copyRecordWindow<Isa>(out, bytes);
   }
   [[gnu::always_inline]] static std::string_view textOf(const char* bytes,
                                                         const RecordInWindow& record) {
@@ -220,10 +220,15 @@ struct RecordAfterDate {
   [[gnu::always_inline]] std::string_view textOf(const char* bytes, const RecordInWindow&) const {
     return {bytes, judge.common().size};
   }
-  // Three blocks hold most such records, and a fourth the rest.
+  // Three blocks hold most such records, and a fourth the rest; where the
+  // machine copies a whole window at once, it does so.
   [[gnu::always_inline]] static void passOn(char* out, const char* bytes, std::size_t size) {
-    copyBlocks<3, Isa>(out, bytes);
-    if (size > 3 * blockSize) copyBlocks<1, Isa>(out + 3 * blockSize, bytes + 3 * blockSize);
+    if constexpr (requires { Isa::copyWindow(out, bytes); }) {
+      Isa::copyWindow(out, bytes);
+    } else {
+      copyBlocks<3, Isa>(out, bytes);
+      if (size > 3 * blockSize) copyBlocks<1, Isa>(out + 3 * blockSize, bytes + 3 * blockSize);
+    }
   }
 };
 

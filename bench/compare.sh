@@ -349,6 +349,7 @@ if have valgrind; then
         "$(instructions ORDIVEX_NO_AVX2=1 "$batch" --csv -f 2 $p "$data/empty.txt")" 200001)
       row "  the same with SSE2 alone (ORDIVEX_NO_AVX2=1)${p:+, $p}" "$r"
     done
+    row "a record of csv, --csv -f 1 -p, with AVX2 (above)" "$i_csv" "$(target "$i_csv" "<=" 95)"
     r=$(per_line "$(instructions ORDIVEX_NO_AVX2=1 "$batch" --csv -f 1 -p "$data/csv-200000.csv")" \
       "$(instructions ORDIVEX_NO_AVX2=1 "$batch" --csv -f 1 -p "$data/empty.txt")" 200001)
     row "a record of csv, --csv -f 1 -p, SSE2 alone (above: AVX2)" "$r"

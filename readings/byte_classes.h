@@ -129,6 +129,9 @@ inline bool allHaveShape(const char* bytes, std::size_t count, std::size_t strid
 // The bytes of a record window: a record that ends inside it is read off
 // its masks.
 inline constexpr std::size_t recordWindowSize = 4 * blockSize;
+#if defined(ORDIVEX_AVX2)
+static_assert(recordWindowSize == 2 * 32, "Avx2 reads and copies a record window in two steps");
+#endif
 
 // Where the bytes of a record window are a LF, the delimiter or a double
 // quote: bit i for byte i.
@@ -212,6 +215,17 @@ template <std::size_t count, typename Isa = Simd>
 inline void copyBlocks(char* to, const char* from) {
   for (std::size_t i = 0; i < count * blockSize; i += blockSize) {
     Isa::store(to + i, Isa::load(from + i));
+  }
+}
+
+// Copies the recordWindowSize bytes at `from` to `to`: in one step where the
+// machine copies a whole window at once, else a block at a time.
+template <typename Isa = Simd>
+[[gnu::always_inline]] inline void copyRecordWindow(char* to, const char* from) {
+  if constexpr (requires { Isa::copyWindow(to, from); }) {
+    Isa::copyWindow(to, from);
+  } else {
+    copyBlocks<recordWindowSize / blockSize, Isa>(to, from);
   }
 }
 

@@ -153,6 +153,14 @@ struct Avx2 : Sse2 {
         static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, wanted)));
     return std::uint64_t{lowMask} | std::uint64_t{highMask} << 32;
   }
+  // Copies the recordWindowSize bytes at `from` to `to`, in two steps of
+  // 32 bytes.
+  [[gnu::target("avx2")]] static void copyWindow(char* to, const char* from) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), low);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), high);
+  }
   static constexpr bool masksFourAtOnce = true;
 };
 

@@ -129,9 +129,10 @@ TEST(ByteClasses, ClassifiesRecordsByteByByte) {
   }
 }
 
-// AVX2's mask of a byte over a record window, which the readings of records
-// take where the processor has it: the portable twins' on every byte value
-// in every place, for every byte looked for.
+// AVX2's mask of a byte over a record window and its copy of a window,
+// which the readings of records take where the processor has them: the
+// portable twins' on every byte value in every place, for every byte looked
+// for; the copy writes the window's bytes and none past them.
 TEST(ByteClasses, Avx2GivesWhatThePortableTwinsGive) {
 #if defined(ORDIVEX_AVX2)
   if (!hasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
@@ -140,6 +141,15 @@ TEST(ByteClasses, Avx2GivesWhatThePortableTwinsGive) {
       char window[recordWindowSize];
       std::memset(window, static_cast<char>(255 - byte), sizeof window);
       window[at] = static_cast<char>(byte);
+      char copy[recordWindowSize + blockSize];
+      char portableCopy[recordWindowSize + blockSize];
+      std::memset(copy, '?', sizeof copy);
+      std::memset(portableCopy, '?', sizeof portableCopy);
+      Avx2::copyWindow(copy, window);
+      copyRecordWindow<Portable>(portableCopy, window);
+      ASSERT_EQ(std::string(copy, sizeof copy), std::string(portableCopy, sizeof portableCopy))
+          << "copy: byte " << byte << " at " << at;
+      ASSERT_EQ(std::string(copy, sizeof window), std::string(window, sizeof window));
       for (const char wanted : {static_cast<char>(byte), static_cast<char>(255 - byte), '\n'}) {
         std::uint64_t mask = 0;
         for (unsigned i = 0; i < recordWindowSize; ++i) {
