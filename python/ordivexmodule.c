@@ -128,6 +128,17 @@ static size_t daysOfTexts(const ordivexText *texts, size_t count, const Format *
                        : ordivexDaysOfTexts(texts, count, days);
 }
 
+/* Copies the `size` bytes at `from` to `to`: a text of a date's size in two
+ * moves of 8 bytes that may overlap, with no call. */
+static inline void copyText(char *to, const char *from, size_t size) {
+  if (size >= 8 && size <= 16) {
+    memcpy(to, from, 8);
+    memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size != 0) {
+    memcpy(to, from, size);
+  }
+}
+
 /* The days of `count` Python objects into `days`. Their bytes are copied,
  * while the GIL is held, one after another as Arrow lays texts out, and
  * read from there with the GIL released: nothing another thread does to
@@ -152,7 +163,7 @@ static int daysOfObjects(PyObject *const *items, Py_ssize_t count, const Format 
       data = widened;
       room = wider;
     }
-    if (text.size != 0) memcpy(data + used, text.bytes, text.size);
+    copyText(data + used, text.bytes, text.size);
     used += text.size;
     offsets[i + 1] = (int64_t)used;
   }
