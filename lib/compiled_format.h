@@ -84,6 +84,17 @@ inline FormatReading readingOf(const CompiledFormat& compiled) {
   return reading;
 }
 
+// The commonest text of a compiled format, its places and its shape, ready
+// to be read; the shapes of it as a line are left out.
+inline CommonLayout commonTextOf(const CompiledFormat& compiled) {
+  static_assert(std::is_standard_layout_v<CommonLayout>);
+  CommonLayout common;
+  // Its places and the shape of the text, which its shapes as a line follow.
+  std::memcpy(static_cast<void*>(&common), compiled.commonBytes.data(),
+              offsetof(CommonLayout, lineShapes));
+  return common;
+}
+
 // Calls `read` with the judge of a compiled format, and gives what it
 // gives: the judge of a format known in advance where it is one, else the
 // judge of what the readings know of it.

@@ -10,23 +10,25 @@
 
 namespace {
 
-// The days before month `month` (1 to 12) of a common year, and its length,
-// in arithmetic with no table and no branch, which the compiler can do for
-// several dates at once; checked against the calendar's tables below.
-// 3 -> 59; 12 -> 334
-constexpr std::int32_t commonDaysBefore(std::int32_t month) {
-  return ((489 * month - 481) >> 4) - 2 * (month > 2);
-}
-// 2 -> 28; 9 -> 30; 8 -> 31
-constexpr std::int32_t commonLength(std::int32_t month) {
-  return 30 + ((month ^ (month >> 3)) & 1) - 2 * (month == 2);
+// The days before month `month` of a common year, and its length, with
+// February taken as 30 days long, in arithmetic with no table and no
+// branch, which the compiler can do for several dates at once; for any
+// month, in arithmetic that wraps where it is none (its answer is then
+// cleared). Checked against the calendar's tables below, February mended.
+// 3 -> 61 (59 once mended); 12 -> 336 (334)
+constexpr std::uint32_t commonDaysBeforeOf(std::uint32_t month) { return (489 * month - 481) >> 4; }
+// 2 -> 30 (28 once mended); 9 -> 30; 8 -> 31
+constexpr std::uint32_t commonLengthOf(std::uint32_t month) {
+  return 30 + ((month ^ (month >> 3)) & 1);
 }
 constexpr bool arithmeticIsTheCalendar() {
   for (std::int32_t month = 1; month <= 12; ++month) {
-    if (commonDaysBefore(month) != daysBeforeMonth(month, false) ||
-        commonDaysBefore(month) + (month > 2) != daysBeforeMonth(month, true) ||
-        commonLength(month) != daysInMonth(month, false) ||
-        commonLength(month) + (month == 2) != daysInMonth(month, true)) {
+    const auto m = static_cast<std::uint32_t>(month);
+    const auto before = static_cast<std::int32_t>(commonDaysBeforeOf(m)) - 2 * (month > 2);
+    const auto length = static_cast<std::int32_t>(commonLengthOf(m)) - 2 * (month == 2);
+    if (before != daysBeforeMonth(month, false) ||
+        before + (month > 2) != daysBeforeMonth(month, true) ||
+        length != daysInMonth(month, false) || length + (month == 2) != daysInMonth(month, true)) {
       return false;
     }
   }
@@ -35,11 +37,12 @@ constexpr bool arithmeticIsTheCalendar() {
 static_assert(arithmeticIsTheCalendar(), "the months' arithmetic is not the calendar's tables");
 
 // isALeapYear of a year of either sign, in arithmetic the compiler does in
-// every lane of a vector: the year's sign bits pick the low bits of a leap
-// year. 2000 -> 1, -1 -> 1, -4 -> 0
+// every lane of a vector: a year before the start of the count is moved
+// one later (its sign bit added), since there is no year 0, so that -1
+// falls where 0 would. 2000 -> 1, -1 -> 1, -4 -> 0
 constexpr std::int32_t isALeapYearInLanes(std::int32_t year) {
-  const std::int32_t lowBits = (year >> 31) & (leapCycle - 1);  // of a leap year
-  return ((year ^ lowBits) & (leapCycle - 1)) == 0;
+  const auto bits = static_cast<std::uint32_t>(year);
+  return ((bits + (bits >> 31)) & (leapCycle - 1)) == 0;
 }
 constexpr bool lanesKeepTheLeapRule() {
   for (std::int32_t year = 1; year <= 4000; ++year) {
@@ -55,20 +58,28 @@ static_assert(lanesKeepTheLeapRule(), "the leap rule in lanes is not isALeapYear
 // the year within the bounds and not 0, the month 1 to 12, the day within
 // that month of that year, as isALeapYear tells its leap years; every
 // check made, and the answer chosen, in arithmetic with no branch, so that
-// the compiler reads several dates at once.
+// the compiler reads several dates at once. Each check is a mask, all ones
+// where it holds, made by comparisons of the greater-than kind that the
+// vector instructions have; a month's length and the days before it are
+// reckoned for any month, wrapping where it is none, whose answer the
+// checks then clear.
 // (2000, 3, 1) -> 61; (-1, 12, 31) -> 366; (0, 1, 1) -> 0; (1900, 2, 29) -> 60
 [[gnu::always_inline]] inline std::int32_t dayOfDate(std::int32_t year, std::int32_t month,
                                                      std::int32_t day) {
-  // Compared, never subtracted, so that no number overflows.
-  const std::int32_t yearInBounds = (year >= minYear) & (year <= maxYear) & (year != 0);
-  const std::int32_t monthInYear = (month >= 1) & (month <= 12);
-  const std::int32_t inYear = monthInYear != 0 ? month : 1;  // [1, 12]
-  const std::int32_t leap = isALeapYearInLanes(year);
-  const std::int32_t length = commonLength(inYear) + (leap & (inYear == 2));
-  const std::int32_t before = commonDaysBefore(inYear) + (leap & (inYear > 2));
-  const std::int32_t dayInMonth = (day >= 1) & (day <= length);
-  const std::int32_t date = yearInBounds & monthInYear & dayInMonth;
-  return (before + day) & -date;  // [0, 366]
+  const auto maskOf = [](bool holds) { return 0 - static_cast<std::uint32_t>(holds); };
+  const std::uint32_t yearInBounds =
+      maskOf((year > minYear - 1) & (year < maxYear + 1)) & ~maskOf(year == 0);
+  const std::uint32_t monthInYear = maskOf((month > 0) & (month < 13));
+  const std::uint32_t leap = maskOf(isALeapYearInLanes(year) != 0);
+  // What mends February's 30 days: -2, and -1 in a leap year.
+  const std::uint32_t februaryShort = leap | ~std::uint32_t{1};
+  const auto m = static_cast<std::uint32_t>(month);
+  const auto pastLength =
+      static_cast<std::int32_t>(commonLengthOf(m) + 1 + (maskOf(month == 2) & februaryShort));
+  const std::uint32_t before = commonDaysBeforeOf(m) + (maskOf(month > 2) & februaryShort);
+  const std::uint32_t dayInMonth = maskOf((day > 0) & (day < pastLength));
+  const std::uint32_t date = yearInBounds & monthInYear & dayInMonth;
+  return static_cast<std::int32_t>((before + static_cast<std::uint32_t>(day)) & date);  // [0, 366]
 }
 
 }  // namespace

@@ -53,11 +53,44 @@ const CompiledFormat& emptyFormat() {
   return none;
 }
 
+// The day of a text that is not the commonest of its layout, as `Judge`
+// (one that knows its format in advance) reads it from a copy in a window;
+// kept apart, so that the reading of the commonest text keeps its few
+// registers and needs none saved.
+template <typename Judge>
+[[gnu::noinline]] std::int32_t dayOfOtherText(const char* text, std::size_t size) {
+  return dayOfCopiedText(text, size, Judge{});
+}
+
+// The day of a text as `Judge` gives it: the commonest text of its layout
+// off its bytes, any other apart.
+template <typename Judge>
+[[gnu::always_inline]] inline std::int32_t dayOfTextUnder(const char* text, std::size_t size) {
+  const std::int32_t day = dayOfLoneCommonText(text, size, Judge{}.common());
+  return day >= 0 ? day : dayOfOtherText<Judge>(text, size);
+}
+
+// The same, as a function of its own for each format known in advance.
+template <typename Judge>
+[[gnu::noinline]] std::int32_t dayOfTextUnderKnown(const char* text, std::size_t size) {
+  return dayOfTextUnder<Judge>(text, size);
+}
+
+// The day of a text under a compiled format that the readings do not know
+// in advance.
+[[gnu::noinline]] std::int32_t dayOfTextUnderGiven(const char* text, std::size_t size,
+                                                   const CompiledFormat& compiled) {
+  const std::int32_t day = dayOfLoneCommonText(text, size, commonTextOf(compiled));
+  if (day >= 0) return day;
+  return withJudgeOf(compiled,
+                     [&](const auto& judge) -> int { return dayOfCopiedText(text, size, judge); });
+}
+
 }  // namespace
 
 extern "C" int ordivexDayOfText(const char* text, std::size_t size) {
   if (text == nullptr) return 0;
-  return dayOfCopiedText(text, size, DateTextJudge{});
+  return dayOfTextUnder<DateTextJudge>(text, size);
 }
 
 extern "C" std::size_t ordivexReason(const char* text, std::size_t size, char* out,
@@ -126,12 +159,27 @@ extern "C" int ordivexFormatCompile(const char* formatText, ordivexFormat* out) 
 
 extern "C" int ordivexDayOfTextWith(const char* text, std::size_t size,
                                     const ordivexFormat* value) {
-  const CompiledFormat* const compiled = formatIn(value);
+  const CompiledFormat* const compiled = compiledOf(value);
   if (compiled == nullptr) return ORDIVEX_NO_FORMAT;
-  const char* const bytes = text != nullptr ? text : "";
-  const std::size_t length = text != nullptr ? size : 0;
-  return withJudgeOf(
-      *compiled, [&](const auto& judge) -> int { return dayOfCopiedText(bytes, length, judge); });
+  if (text == nullptr) {
+    text = "";
+    size = 0;
+  }
+  // A format known in advance, which only a format that compiled is: its
+  // readings' places are constants, and it needs nothing else of the value.
+  if (compiled->mark == CompiledFormat::compiledMark) {
+    switch (compiled->known) {
+      case KnownReading::us:
+        return dayOfTextUnderKnown<FormatJudge<KnownFormat<usReading>>>(text, size);
+      case KnownReading::iso:
+        return dayOfTextUnderKnown<FormatJudge<KnownFormat<isoReading>>>(text, size);
+      case KnownReading::dotted:
+        return dayOfTextUnderKnown<FormatJudge<KnownFormat<dottedReading>>>(text, size);
+      case KnownReading::none: break;
+    }
+  }
+  if (!compiled->isAFormat()) return ORDIVEX_NO_FORMAT;
+  return dayOfTextUnderGiven(text, size, *compiled);
 }
 
 extern "C" std::size_t ordivexReasonWith(const char* text, std::size_t size,

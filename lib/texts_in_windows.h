@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "byte_classes.h"
+#include "common_text.h"
 #include "format_readings.h"
 
 // The longest text read from a window, as a line is: the readings of three
@@ -59,4 +60,21 @@ template <typename Judge>
     return judge.template dayOf<false>(text, size, [] { return WindowMasks{}; });
   }
   return judge.template dayOf<true>(text, size, [text] { return classifyWindow(text); });
+}
+
+// The day of a text that a caller hands alone where it is the commonest
+// text of `common`, read off a block of its bytes; -1 where it is not that
+// text (its size, or its shape), which is then read another way. Nothing
+// past the text need be readable.
+// "2000-03-01" under yyyy-mm-dd -> 61; "2001-02-29" -> 0; "2000-3-01" -> -1
+[[gnu::always_inline]] inline std::int32_t dayOfLoneCommonText(const char* text, std::size_t size,
+                                                               const CommonLayout& common) {
+  static_assert(longestCommonText < blockSize, "the commonest text fits in a block");
+  if (size > blockSize) return -1;
+  // Copied before its size is compared, at whatever size it has: one copy
+  // for every size, which the compiler keeps as two moves.
+  alignas(blockSize) char block[blockSize] = {};
+  copyIntoWindow(block, text, size);
+  if (size != common.size || size == 0 || !hasShape(block, common.textShape)) return -1;
+  return dayOfCommonText(block, common);
 }

@@ -128,40 +128,60 @@ static size_t daysOfTexts(const ordivexText *texts, size_t count, const Format *
                        : ordivexDaysOfTexts(texts, count, days);
 }
 
-/* The days of `count` Python objects into `days`. Each is held, in an
- * array of its own, while the GIL is released, so that no other thread can
- * free its bytes by changing the list or array it came from. 0, or -1 with
- * an exception set. */
+/* Copies the `size` bytes at `from` to `to`: a text of a date's size in two
+ * moves of 8 bytes that may overlap, with no call. */
+static inline void copyText(char *to, const char *from, size_t size) {
+  if (size >= 8 && size <= 16) {
+    memcpy(to, from, 8);
+    memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size != 0) {
+    memcpy(to, from, size);
+  }
+}
+
+/* The days of `count` Python objects into `days`. Their bytes are copied,
+ * while the GIL is held, one after another as Arrow lays texts out, and
+ * read from there with the GIL released: nothing another thread does to
+ * the objects meanwhile reaches what the library reads, and no object is
+ * touched again once read. 0, or -1 with an exception set. */
 static int daysOfObjects(PyObject *const *items, Py_ssize_t count, const Format *format,
                          uint16_t *days) {
-  const size_t room = (size_t)(count > 0 ? count : 1);
-  ordivexText *texts = PyMem_RawMalloc(sizeof(ordivexText) * room);
-  PyObject **held = PyMem_RawMalloc(sizeof(PyObject *) * room);
-  if (texts == NULL || held == NULL) {
-    PyMem_RawFree(texts);
-    PyMem_RawFree(held);
-    PyErr_NoMemory();
-    return -1;
-  }
-  Py_ssize_t holding = 0;
-  int status = 0;
-  for (; holding < count; ++holding) {
-    PyObject *item = items[holding];
-    if (textOf(item, &texts[holding], holding) < 0) {
-      status = -1;
-      break;
+  /* Room for texts of a date's size, widened when they are longer. */
+  size_t room = (size_t)count * 16 + 64;
+  char *data = PyMem_RawMalloc(room);
+  int64_t *offsets = PyMem_RawMalloc(sizeof(int64_t) * ((size_t)count + 1));
+  if (data == NULL || offsets == NULL) goto noMemory;
+  size_t used = 0;
+  offsets[0] = 0;
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    ordivexText text;
+    if (textOf(items[i], &text, i) < 0) goto failed;
+    if (text.size > room - used) {
+      const size_t wider = room * 2 > used + text.size ? room * 2 : used + text.size;
+      char *widened = PyMem_RawRealloc(data, wider);
+      if (widened == NULL) goto noMemory;
+      data = widened;
+      room = wider;
     }
-    Py_INCREF(item);
-    held[holding] = item;
+    copyText(data + used, text.bytes, text.size);
+    used += text.size;
+    offsets[i + 1] = (int64_t)used;
   }
-  if (status == 0) {
-    Py_BEGIN_ALLOW_THREADS daysOfTexts(texts, (size_t)count, format, days);
-    Py_END_ALLOW_THREADS
+  Py_BEGIN_ALLOW_THREADS if (format->given) {
+    ordivexDaysOfArrow64With(data, offsets, (size_t)count, &format->compiled, days);
   }
-  for (Py_ssize_t i = 0; i < holding; ++i) Py_DECREF(held[i]);
-  PyMem_RawFree(held);
-  PyMem_RawFree(texts);
-  return status;
+  else {
+    ordivexDaysOfArrow64(data, offsets, (size_t)count, days);
+  }
+  Py_END_ALLOW_THREADS PyMem_RawFree(offsets);
+  PyMem_RawFree(data);
+  return 0;
+noMemory:
+  PyErr_NoMemory();
+failed:
+  PyMem_RawFree(offsets);
+  PyMem_RawFree(data);
+  return -1;
 }
 
 /* The days of `count` fixed-width bytes (NumPy's S), `width` bytes each
@@ -624,7 +644,26 @@ static PyObject *ordivex_days_of_lines(PyObject *module, PyObject *args, PyObjec
   if (formatOf(formatText, &format) < 0) goto done;
   const char *bytes = data.buf;
   const size_t size = (size_t)data.len;
+  /* In one pass where it can: into room for the most lines the bytes can
+   * hold (each at least its LF, and a last one without), which only the
+   * days written take memory of, then cut to the lines there were. Where
+   * that room cannot be had, the lines are counted first. */
+  npy_intp most = (npy_intp)size + 1;
+  result = PyArray_SimpleNew(1, &most, NPY_UINT16);
   size_t lines = 0;
+  if (result != NULL) {
+    uint16_t *days = PyArray_DATA((PyArrayObject *)result);
+    Py_BEGIN_ALLOW_THREADS lines =
+        format.given ? ordivexDaysOfLinesWith(bytes, size, &format.compiled, days, size + 1)
+                     : ordivexDaysOfLines(bytes, size, days, size + 1);
+    Py_END_ALLOW_THREADS npy_intp found = (npy_intp)lines;
+    PyArray_Dims shape = {&found, 1};
+    PyObject *cut = PyArray_Resize((PyArrayObject *)result, &shape, 0, NPY_CORDER);
+    if (cut == NULL) Py_CLEAR(result);
+    Py_XDECREF(cut);
+    goto done;
+  }
+  PyErr_Clear();
   /* With no room, the lines are only counted. */
   Py_BEGIN_ALLOW_THREADS lines =
       format.given ? ordivexDaysOfLinesWith(bytes, size, &format.compiled, NULL, 0)

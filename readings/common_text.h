@@ -168,10 +168,19 @@ inline std::size_t commonRunLineSize(const char* bytes, const CommonLayout& layo
   return allHaveShape(bytes, commonRun, lineSize, layout.lineShapes[crlf]) ? lineSize : 0;
 }
 
+// Whether the month and the day of `layout` lie as a date text's do, one
+// after the other, from a place that leaves a word of them within a block:
+// mm/dd/yyyy, and yyyy-mm-dd from its fifth byte on.
+constexpr bool hasMonthAndDayAsDateTexts(const CommonLayout& layout) {
+  return layout.monthAt >= monthAt && layout.dayAt == layout.monthAt + (dayAt - monthAt) &&
+         layout.monthAt - monthAt + sizeof(std::uint64_t) <= blockSize;
+}
+
 // The day of the year of a text of the commonest shape of `layout`, as
 // dayOfText or dayOfTextAs gives it: "03/01/2000" -> 61, "02/29/2001" -> 0;
-// under "%Y-%m-%d", "2000-03-01" -> 61. The month and the day are read
-// where date texts have them, or moved there first.
+// under "%Y-%m-%d", "2000-03-01" -> 61. A block from `text` on is readable,
+// as the test of its shape reads it. The month and the day are read off a
+// word where they lie as date texts have them, or moved there first.
 [[gnu::always_inline]] inline std::int32_t dayOfCommonText(const char* text,
                                                            const CommonLayout& layout) {
   const auto code = [text](std::size_t at) {
@@ -179,8 +188,8 @@ inline std::size_t commonRunLineSize(const char* bytes, const CommonLayout& layo
   };
   const std::size_t yearEnd = layout.yearAt + commonYearDigits;
   const std::int32_t residue = residueOfLastDigits(code(yearEnd - 2), code(yearEnd - 1));
-  const std::uint64_t head = layout.monthAt == monthAt && layout.dayAt == dayAt
-                                 ? firstEightBytes(text)
+  const std::uint64_t head = hasMonthAndDayAsDateTexts(layout)
+                                 ? firstEightBytes(text + (layout.monthAt - monthAt))
                                  : twoBytes(text + layout.monthAt) << (8 * monthAt) |
                                        twoBytes(text + layout.dayAt) << (8 * dayAt);
   return dayOfMonthAndDay(head, isALeapYear(residue, false));

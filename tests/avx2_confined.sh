@@ -17,15 +17,19 @@ fi
 # for AVX2 (ours, Avx2; the C library's, avx and evex), the intrinsics
 # themselves where an unoptimized build keeps them apart (_mm256_...), and
 # the C library's string and memory functions, which choose at run time as
-# well. Clang's -fsanitize=function puts data before a function's code, a
-# jump over it first (to the function's +0x8), whose bytes may read as such
-# an instruction: those are skipped.
+# well. A function that starts with a jump over 8 bytes holds data there
+# (clang's -fsanitize=function puts its type's signature before its code),
+# which objdump decodes as instructions: whatever they seem, they are not
+# looked at.
 found=$("$objdump" -d --no-show-raw-insn -C "$1" |
-  awk 'function at(line) { split(line, a, ":"); return sprintf("x%20s", a[1]) }
-    /^[0-9a-f]+ <.*>:$/ { fn = $0; first = 1; over = ""; next }
-    first && /\tjmp +[0-9a-f]+ <.*\+0x8>$/ { split($0, w, " "); over = sprintf("x%20s", w[3]) }
-    { first = 0 }
-    over != "" && at($0) < over { next }
+  awk 'function below(a, b) { return length(a) < length(b) || (length(a) == length(b) && a < b) }
+    /^[0-9a-f]+ <.*>:$/ { fn = $0; first = 1; code = ""; next }
+    /^ *[0-9a-f]+:\t/ {
+      at = $1; sub(/:$/, "", at)
+      if (first && $2 == "jmp" && $0 ~ /\+0x8>$/) code = $3
+      first = 0
+      if (code != "" && below(at, code)) next
+    }
     /\t(v[a-z0-9]+)[ \t]|%ymm/ { print fn }' | sort -u |
   grep -Ev 'Avx2|avx|evex|<_mm(256)?_|<_?_?(mem|str|wcs|wmem|stp|rawmem)' || true)
 if [ -n "$found" ]; then

@@ -602,6 +602,130 @@ TEST(Library, ArrowTextsNearTheEndAreReadWithinTheBytes) {
   }
 }
 
+// Room for a text that ends right before a page that cannot be read, where
+// each text is put in turn: a read past the text stops the test.
+class TextBeforeAGuard {
+ public:
+  TextBeforeAGuard() {
+    page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* const mapped =
+        mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    EXPECT_NE(mapped, MAP_FAILED);
+    map_ = static_cast<char*>(mapped);
+    EXPECT_EQ(mprotect(map_ + page_, page_, PROT_NONE), 0);
+  }
+  ~TextBeforeAGuard() { munmap(map_, 2 * page_); }
+  TextBeforeAGuard(const TextBeforeAGuard&) = delete;
+  TextBeforeAGuard& operator=(const TextBeforeAGuard&) = delete;
+  const char* place(const std::string& text) {
+    char* const at = map_ + page_ - text.size();
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    return at;
+  }
+
+ private:
+  char* map_ = nullptr;
+  std::size_t page_ = 0;
+};
+
+// A text handed alone that has the size of its format's commonest text is
+// read off a block of its bytes: such texts give what the named functions
+// give, under no format, the formats known in advance and formats given
+// (one whose month and day lie as a date text's do, further on, one in
+// another order, and one of eight bytes): every month and day of two digits
+// from 00 to 19 and 00 to 39 crossed with years of every residue, and every
+// byte value in every place of a leap day and of a last day of a year, each
+// text right before a page that cannot be read.
+TEST(Library, OneTextOfTheCommonestSizeGivesWhatTheNamedFunctionsGive) {
+  enum class Order { monthDayYear, yearMonthDay, dayMonthYear };
+  struct Case {
+    const char* format;  // null: mm/dd/year
+    const char* layout;  // printf's, of the three numbers in the order
+    Order order;
+  };
+  const Case cases[] = {
+      {nullptr, "%02d/%02d/%04d", Order::monthDayYear},
+      {"%m/%d/%Y", "%02d/%02d/%04d", Order::monthDayYear},
+      {"%Y-%m-%d", "%04d-%02d-%02d", Order::yearMonthDay},
+      {"%d.%m.%Y", "%02d.%02d.%04d", Order::dayMonthYear},
+      {"%Y/%m/%d", "%04d/%02d/%02d", Order::yearMonthDay},
+      {"%d-%m-%Y", "%02d-%02d-%04d", Order::dayMonthYear},
+      {"%Y%m%d", "%04d%02d%02d", Order::yearMonthDay},
+  };
+  TextBeforeAGuard guard;
+  for (const Case& c : cases) {
+    const std::string name = c.format != nullptr ? c.format : "mm/dd/year";
+    ordivexFormat compiled;
+    if (c.format != nullptr) {
+      ASSERT_EQ(ordivexFormatCompile(c.format, &compiled), 0) << name;
+    }
+    const DateFormat format = c.format != nullptr ? formatOf(c.format) : DateFormat{};
+    const auto textOf = [&c](int year, int month, int day) {
+      char text[32];
+      const int first = c.order == Order::yearMonthDay   ? year
+                        : c.order == Order::dayMonthYear ? day
+                                                         : month;
+      const int second = c.order == Order::monthDayYear ? day : month;
+      const int third = c.order == Order::yearMonthDay ? day : year;
+      std::snprintf(text, sizeof text, c.layout, first, second, third);
+      return std::string(text);
+    };
+    std::size_t dates = 0;
+    const auto check = [&](const std::string& text) {
+      const char* const at = guard.place(text);
+      const int named = c.format == nullptr ? dayOfText(text) : dayOfTextAs(text, format);
+      const int day = c.format == nullptr ? ordivexDayOfText(at, text.size())
+                                          : ordivexDayOfTextWith(at, text.size(), &compiled);
+      dates += day != 0;
+      ASSERT_EQ(day, named) << name << " " << text;
+    };
+    for (const int year :
+         {1000, 1003, 1600, 1899, 1900, 1902, 1904, 2000, 2001, 2023, 9996, 9999}) {
+      for (int month = 0; month < 20; ++month) {
+        for (int day = 0; day < 40; ++day) check(textOf(year, month, day));
+      }
+    }
+    // 366 days in each of 1000, 1600, 1900 (a leap year here), 1904, 2000
+    // and 9996, 365 in the others.
+    EXPECT_EQ(dates, 6u * 366 + 6 * 365) << name;
+    for (const std::string& base : {textOf(2000, 2, 29), textOf(1999, 12, 31)}) {
+      for (std::size_t at = 0; at < base.size(); ++at) {
+        for (int byte = 0; byte < 256; ++byte) {
+          std::string text = base;
+          text[at] = static_cast<char>(byte);
+          check(text);
+        }
+      }
+    }
+  }
+}
+
+// The day of a date as numbers is the day of its text, on every month and
+// day around those a year has, in years of every residue on both sides of
+// the start of the count and at the bounds.
+TEST(Library, DayOfDateIsTheDayOfItsText) {
+  std::vector<std::int32_t> years, months, days;
+  std::vector<std::uint16_t> expected;
+  for (const std::int32_t year : {2000, 2001, 2002, 2003, 1900, 2100, 1, 4, -1, -2, -3, -4, -5,
+                                  999999999, 999999996, -999999999, -999999997}) {
+    for (std::int32_t month = -1; month <= 14; ++month) {
+      for (std::int32_t day = -1; day <= 33; ++day) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%02d/%02d/%d", month, day, year);
+        const int named = dayOfText(text);
+        ASSERT_EQ(ordivexDayOfDate(year, month, day), named) << text;
+        years.push_back(year);
+        months.push_back(month);
+        days.push_back(day);
+        expected.push_back(static_cast<std::uint16_t>(named));
+      }
+    }
+  }
+  std::vector<std::uint16_t> out(years.size(), 9999);
+  ordivexDaysOfDates(years.data(), months.data(), days.data(), years.size(), out.data());
+  EXPECT_EQ(out, expected);
+}
+
 // Arrow offsets that do not run upward within the bytes make no text, and
 // nothing is read for them; null arrays hold nothing; a format that is none
 // writes nothing.

@@ -105,6 +105,9 @@ class Days(unittest.TestCase):
         self.check(ordivex.days([text.encode() for text in TEXTS]), DAYS)
         self.check(ordivex.days([None, float("nan"), "03/01/2000", b"12/31/-1"]), [0, 0, 61, 366])
         self.check(ordivex.days([]), [])
+        # Texts longer than the room first taken for their bytes.
+        long_year = "12/31/-" + "0" * 300 + "1"
+        self.check(ordivex.days(["x" * 1000, "03/01/2000", long_year] * 3), [0, 61, 366] * 3)
         if pd is not None:
             self.check(ordivex.days([pd.NA, pd.NaT, "03/01/2000"]), [0, 0, 61])
 

@@ -17,14 +17,10 @@ enum { sqlReasonRoom = 256 };
 static const char sqlFormatWithNul[] = "not a format: a NUL byte within it";
 
 /* The day of the year of the text of `size` bytes at `text`, 1 to 366, as
- * ordivexDayOfText judges it; 0 where it is no date. Through the call of an
- * array of texts, which takes the fast readings, for one text.
+ * ordivexDayOfText judges it; 0 where it is no date.
  * sqlDayOfText("03/01/2000", 10) -> 61 */
 static inline int sqlDayOfText(const char *text, size_t size) {
-  const ordivexText one = {text, size};
-  uint16_t day = 0;
-  ordivexDaysOfTexts(&one, 1, &day);
-  return day;
+  return ordivexDayOfText(text, size);
 }
 
 /* The day of the year of the date year/month/day, 1 to 366; 0 where there

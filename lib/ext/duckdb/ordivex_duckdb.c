@@ -110,10 +110,17 @@ static Chunk chunkOf(duckdb_data_chunk input, duckdb_vector output) {
   return chunk;
 }
 
+/* Whether row `row` of a column is not NULL, as duckdb_validity_row_is_valid
+ * tells it, read here without a call a row: a mask of a bit a row, the
+ * first in the lowest bit of its word, or none where every row is valid. */
+static bool isValid(const uint64_t *validity, idx_t row) {
+  return validity == NULL || (validity[row / 64] >> (row % 64) & 1) != 0;
+}
+
 /* Whether row `row` has a text, and a format where the call has them. */
 static bool answers(const Chunk *chunk, idx_t row) {
-  return duckdb_validity_row_is_valid(chunk->textValidity, row) &&
-         (!chunk->withFormat || duckdb_validity_row_is_valid(chunk->formatValidity, row));
+  return isValid(chunk->textValidity, row) &&
+         (!chunk->withFormat || isValid(chunk->formatValidity, row));
 }
 
 /* The texts of a run of rows under one format, answered at once by the
@@ -243,9 +250,8 @@ static void dayOfDateFunction(duckdb_function_info info, duckdb_data_chunk input
   int32_t *days = duckdb_vector_get_data(output);
   for (idx_t row = 0; row < rows; ++row) {
     int day = 0;
-    if (duckdb_validity_row_is_valid(partValidity[0], row) &&
-        duckdb_validity_row_is_valid(partValidity[1], row) &&
-        duckdb_validity_row_is_valid(partValidity[2], row)) {
+    if (isValid(partValidity[0], row) && isValid(partValidity[1], row) &&
+        isValid(partValidity[2], row)) {
       day = sqlDayOfDate(parts[0][row], parts[1][row], parts[2][row]);
     }
     if (day > 0) {
