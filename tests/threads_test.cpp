@@ -1,0 +1,218 @@
+// Runs ordivex-batch in threads over regular files, its pieces cut small
+// (ORDIVEX_PIECE_BYTES), against the same run in one thread: the answers,
+// the messages and the status must be the same to the byte, wherever the
+// cuts fall, LFs inside CSV quotes among them.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Sets ORDIVEX_PIECE_BYTES for the programs started while it lives.
+struct PieceBytes {
+  explicit PieceBytes(std::size_t bytes) {
+    setenv("ORDIVEX_PIECE_BYTES", std::to_string(bytes).c_str(), 1);
+  }
+  ~PieceBytes() { unsetenv("ORDIVEX_PIECE_BYTES"); }
+  PieceBytes(const PieceBytes&) = delete;
+  PieceBytes& operator=(const PieceBytes&) = delete;
+};
+
+Outcome runBatch(const std::vector<std::string>& args) {
+  return runProgram(ORDIVEX_BATCH_PROGRAM, args);
+}
+
+// Runs `args` in one thread, then in three with pieces of each size of
+// `pieceSizes`, and expects the same of each; `what` names the case.
+void expectAsOneThread(const std::string& what, const std::vector<std::string>& args,
+                       const std::vector<std::size_t>& pieceSizes) {
+  std::vector<std::string> one = {"-j", "1"};
+  one.insert(one.end(), args.begin(), args.end());
+  const Outcome expected = runBatch(one);
+  for (const std::size_t size : pieceSizes) {
+    const PieceBytes pieces(size);
+    std::vector<std::string> three = {"--threads=3"};
+    three.insert(three.end(), args.begin(), args.end());
+    const Outcome got = runBatch(three);
+    EXPECT_EQ(got.out, expected.out) << what << ", pieces of " << size;
+    EXPECT_EQ(got.err, expected.err) << what << ", pieces of " << size;
+    EXPECT_EQ(got.status, expected.status) << what << ", pieces of " << size;
+  }
+}
+
+// Each case's input, as a file, with the options; pieces of one byte cut
+// the input after every byte, so each LF is a cut once, and pieces of seven
+// bytes hold a few records each, judged as if they started one.
+TEST(Threads, GiveWhatOneThreadGives) {
+  const Scratch scratch;
+  const std::string dates = scratch.file(
+      "dates.txt", "03/01/2000\n12/31\n02/29/1900\r\nx\n\n01/01/0001\n12/31/-1\n02/30/2000");
+  const std::string bom = scratch.file("bom.txt",
+                                       "\xef\xbb\xbf"
+                                       "03/01/2000\n12/31/-1\n");
+  const std::string sheet = scratch.file("sheet.csv",
+                                         "\xef\xbb\xbfid,\"order date\",note\r\n"
+                                         "1,03/01/2000,\"two\r\nlines\"\r\n"
+                                         "2,\"02/29/1900\",\"a \"\"quote\"\"\"\r\n"
+                                         "3,13/01/2000,\r\n"
+                                         "4,,\"\"\r\n"
+                                         "5,\"12/31/-1\",\"x\ny\nz\"\r\n");
+  const std::string export_ = scratch.file(
+      "export.csv",
+      "ordered,shipped\n03/01/2000,\\N\n\\N,12/31/1999\n,\n02/29/2000,02/30/2000\n\"a\nb\",1\n");
+  const std::string tsv = scratch.file("two.tsv", "a\t03/01/2000\tb\n\t\t\nc\t12/31/-1\n");
+  const std::string open = scratch.file("open.csv", "03/01/2000\n\"12/31/-1\nnever closed\n");
+  std::string longLine = "03/01/2000\n" + std::string(300, '7') + "\n12/31/-1\n";
+  const std::string long_ = scratch.file("long.txt", longLine);
+  const std::string empty = scratch.file("empty.txt", "");
+  const std::string header = scratch.file("header.csv", "date\n");
+
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"bad dates, CR LF, no last LF", {dates}},
+      {"padded pairs", {"--pad", "-p", dates}},
+      {"a byte-order mark", {bom}},
+      {"a byte-order mark, paired", {"-p", bom}},
+      {"header and pair, a named column", {"--csv", "--header", "-f", "order date", "-p", sheet}},
+      {"a named column alone", {"--csv", "--header", "-f", "order date", sheet}},
+      {"quoted LFs, field 2", {"--csv", "-f", "2", sheet}},
+      {"several columns, --null",
+       {"--csv", "--header", "--null=\\N", "--null=", "-f", "ordered,shipped", "-p", export_}},
+      {"several fields", {"-f", "2", "-f", "1,3", "-p", tsv}},
+      {"quotes open at the end", {"--csv", "-p", open}},
+      {"quotes open at the end, answers alone", {"--csv", open}},
+      {"a line longer than the pieces", {long_}},
+      {"a format and an output format", {"-i", "%m/%d/%Y", "-o", "%Y-%j", dates}},
+      {"quiet", {"-q", dates}},
+      {"several inputs, each counted from line 1", {dates, empty, bom, dates}},
+      {"a header alone", {"--csv", "--header", "-f", "date", "-p", header}},
+      {"one header for several inputs",
+       {"--csv", "--header", "-f", "date", "-p", header, sheet, header}},
+  };
+  for (const auto& c : cases) expectAsOneThread(c.what, c.args, {1, 7});
+}
+
+// Random CSV records whose quoted fields hold LFs, CRs, delimiters and
+// quotes, next to fields with a quote inside them, which is a byte there:
+// cut after every byte, and in pieces of a few lines.
+TEST(Threads, RandomCsvWithQuotedLineEndsAtEveryCut) {
+  const Scratch scratch;
+  std::mt19937 random(20261220);
+  const auto pick = [&random](std::size_t count) {
+    return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+  };
+  const char* const dates[] = {"03/01/2000", "12/31/-1", "02/29/1900", "02/30/2000", "1/1/1"};
+  const char* const odd[] = {"x\"y", "\"\"", "\"a\"b", "a\rb", "", "\"\"\"\""};
+  std::vector<std::string> files;
+  for (int file = 0; file < 4; ++file) {
+    std::string input = file == 3 ? "\xef\xbb\xbf" : "";
+    for (int record = 0; record < 120; ++record) {
+      const std::size_t fields = 1 + pick(4);
+      for (std::size_t f = 0; f < fields; ++f) {
+        if (f > 0) input += ',';
+        switch (pick(4)) {
+          case 0: input += dates[pick(std::size(dates))]; break;
+          case 1: input += "\""s + dates[pick(std::size(dates))] + "\""; break;
+          case 2: {
+            input += '"';
+            for (std::size_t n = pick(9); n > 0; --n) input += "ab,\n\r \"\""[pick(8)];
+            if (input.back() == '"' && input[input.size() - 2] != '"') input += '"';
+            input += '"';
+            break;
+          }
+          default: input += odd[pick(std::size(odd))];
+        }
+      }
+      input += pick(3) == 0 ? "\r\n" : "\n";
+    }
+    if (file == 2) input.pop_back();  // no last LF
+    files.push_back(scratch.file("random" + std::to_string(file) + ".csv", input));
+  }
+  for (const std::string& file : files) {
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"--csv", "-f", "2"},
+                                                    {"--csv", "-f", "1", "-p"},
+                                                    {"--csv", "-f", "1,3", "-p", "--null="}}) {
+      std::vector<std::string> args = options;
+      args.push_back(file);
+      expectAsOneThread(file + " " + options[2], args, {1, 23});
+    }
+  }
+}
+
+// Where standard output and standard error are one file, the messages keep
+// the places among the answers that one thread gives them.
+TEST(Threads, KeepTheOrderOfAnswersAndMessagesInOneFile) {
+  const Scratch scratch;
+  std::string input;
+  for (int i = 0; i < 3000; ++i) input += i % 7 == 0 ? "bad\n" : "03/01/2000\n";
+  const std::string dates = scratch.file("dates.txt", input);
+  const auto both = [&](const std::string& name, const std::vector<std::string>& args) {
+    const std::string path = scratch.dir + "/" + name;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    Wiring wiring;
+    wiring.out = fd;
+    wiring.err = fd;
+    const Ran ran = run(ORDIVEX_BATCH_PROGRAM, args, wiring);
+    close(fd);
+    EXPECT_EQ(ran.ending.status, 1) << name;
+    return fileContent(path);
+  };
+  const PieceBytes pieces(64);
+  const std::string one = both("one", {"-j", "1", dates});
+  EXPECT_EQ(both("three", {"-j", "3", dates}), one);
+  EXPECT_NE(one.find("61\nordivex-batch: " + dates + ":1"), std::string::npos)
+      << one.substr(0, 200);
+}
+
+// A failed write stops at once, in threads too: status 2 and one line.
+TEST(Threads, StopAtAFailedWrite) {
+  const Scratch scratch;
+  std::string input;
+  for (int i = 0; i < 20000; ++i) input += "03/01/2000\n";
+  const std::string dates = scratch.file("dates.txt", input);
+  const PieceBytes pieces(1000);
+  Streams streams;
+  streams.stdoutPath = "/dev/full";
+  const Outcome o = runProgram(ORDIVEX_BATCH_PROGRAM, {"-j", "4", dates}, streams);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "ordivex-batch: write error: No space left on device\n");
+}
+
+TEST(Threads, TakeACountOfThreadsFromOneOn) {
+  const struct {
+    const char* value;
+    const char* message;
+  } cases[] = {
+      {"0", "invalid number of threads '0': at least 1"},
+      {"257", "invalid number of threads '257': at most 256"},
+      {"99999999999999999999999",
+       "invalid number of threads '99999999999999999999999': at most 256"},
+      {"two", "invalid number of threads 'two'"},
+      {"-1", "invalid number of threads '-1'"},
+      {"", "invalid number of threads ''"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& option : {"-j"s, "--threads"s}) {
+      const Outcome o = runBatch({option, c.value});
+      EXPECT_EQ(o.status, 2) << option << " " << c.value;
+      EXPECT_EQ(o.err, "ordivex-batch: "s + c.message +
+                           "\nTry 'ordivex-batch --help' for more information.\n")
+          << option << " " << c.value;
+    }
+  }
+}
+
+}  // namespace
