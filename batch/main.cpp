@@ -288,6 +288,7 @@ bool readsInThreads(Run& run, int fd, const struct stat& status) {
   if (!run.crewStarted) {
     run.crewStarted =
         startCrew(run.crew, run.reader.settings, threads, run.pieceSize, run.longestShownName);
+    run.crew.firstPieceSize = run.firstPieceSize;
     run.crewFailed = !run.crewStarted;
   }
   return run.crewStarted;
@@ -304,17 +305,25 @@ bool errorsShareOutput() {
   return !S_ISCHR(output.st_mode) || isatty(STDOUT_FILENO) != 0;
 }
 
-// The size of the pieces read in threads: pieceBytes, or for the tests,
-// which cut their inputs at every LF so, ORDIVEX_PIECE_BYTES (1 to
-// pieceBytes), read once at the start.
-std::size_t pieceSizeAsked() {
+// The size of the pieces read in threads, and of each input's first:
+// pieceBytes, or for the tests, which cut their inputs in many places so,
+// ORDIVEX_PIECE_BYTES: "SIZE" or "SIZE,FIRST" (1 to pieceBytes each, FIRST
+// at most SIZE), read once at the start.
+void readPieceSizes(Run& run) {
   const char* const asked = std::getenv("ORDIVEX_PIECE_BYTES");
-  if (asked == nullptr) return pieceBytes;
-  std::size_t size = 0;
+  if (asked == nullptr) return;
   const char* const end = asked + std::strlen(asked);
+  std::size_t size = 0;
   const auto [stop, error] = std::from_chars(asked, end, size);
-  if (error != std::errc{} || stop != end || size == 0 || size > pieceBytes) return pieceBytes;
-  return size;
+  std::size_t first = size;
+  if (error != std::errc{} || size == 0 || size > pieceBytes) return;
+  if (stop != end) {
+    if (*stop != ',') return;
+    const auto [firstStop, firstError] = std::from_chars(stop + 1, end, first);
+    if (firstError != std::errc{} || firstStop != end || first == 0 || first > size) return;
+  }
+  run.pieceSize = size;
+  run.firstPieceSize = first;
 }
 
 // What the pieces read in threads need of the program.
@@ -461,7 +470,7 @@ int main(int argc, char* argv[]) {
   run.outputCanBeInput = fstat(STDOUT_FILENO, &run.output) == 0 &&
                          (S_ISREG(run.output.st_mode) || S_ISFIFO(run.output.st_mode));
   run.threads = line.threads;
-  run.pieceSize = pieceSizeAsked();
+  readPieceSizes(run);
   run.errorsGoToOutput = errorsShareOutput();
 
   if (line.firstInput == argc) answerInput(run, "-");

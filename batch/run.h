@@ -33,8 +33,9 @@ struct Run {
   struct stat output {};             // this one
   std::size_t longestShownName = 0;  // of the inputs, as messages show them
   // Threads over a big regular file (threads.h):
-  std::size_t threads = 0;  // -j's count; 0 where none was given
-  std::size_t pieceSize = pieceBytes;
+  std::size_t threads = 0;             // -j's count; 0 where none was given
+  std::size_t pieceSize = pieceBytes;  // of the pieces, and of each input's first
+  std::size_t firstPieceSize = pieceBytes;
   bool errorsGoToOutput = false;  // standard output and standard error are one file
   bool crewStarted = false;       // the workers run
   bool crewFailed = false;        // they could not be started: one thread reads all

@@ -48,14 +48,29 @@ void standBetweenRecords(LineReader& reader, std::uint64_t lines) {
   reader.counts.lines = lines;
 }
 
-// Whether the reader may hand its state to the workers: its byte-order mark
-// and header are settled, it stands between two records, and reads on.
+// Whether the reader's state may be handed to the workers: its byte-order
+// mark and header are settled, and it reads on.
 bool settled(const LineReader& reader) {
-  return readsOn(reader) && reader.input.byteOrderMarkSettled && !readsHeader(reader) &&
-         betweenRecords(reader);
+  return readsOn(reader) && reader.input.byteOrderMarkSettled && !readsHeader(reader);
+}
+
+// Reads the bytes of `size` at `offset` into `into`, up to the end of the
+// file. How many, or -1 with errno set.
+ssize_t readAt(int fd, char* into, std::size_t size, std::uint64_t offset) {
+  std::size_t have = 0;
+  while (have < size) {
+    const ssize_t got = pread(fd, into + have, size - have, static_cast<off_t>(offset + have));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(have);
 }
 
 // ---- The workers ----
+
+Slot& slotOf(Crew& crew, std::uint64_t number) { return crew.slots[number % crew.slotCount]; }
 
 void queuePiece(Crew& crew, Slot& slot) {
   crew.queue[(crew.queueFirst + crew.queueSize) % crew.slotCount] = &slot;
@@ -70,25 +85,59 @@ Slot& unqueuePiece(Crew& crew) {
   return slot;
 }
 
+// Under the lock: the LFs before each piece whose LFs and those of every
+// piece before it are counted.
+void findLines(Crew& crew) {
+  while (crew.linesFound < crew.handedOut) {
+    Slot& slot = slotOf(crew, crew.linesFound);
+    if (!slot.counted) return;
+    slot.linesBefore = crew.linesAtFound;
+    slot.linesKnown = true;
+    slot.wakes.notify_one();
+    crew.linesAtFound += slot.lineEnds;
+    ++crew.linesFound;
+  }
+}
+
+// Reads a piece and counts its LFs; the LFs before it are known once those
+// of every piece before it are counted.
+void readPiece(Crew& crew, Slot& slot) {
+  char* const bytes = slot.memory.get();
+  const ssize_t got = readAt(crew.fd, bytes, crew.pieceSize, slot.offset);
+  slot.error = got < 0 ? errno : 0;
+  slot.size = got < 0 ? 0 : static_cast<std::size_t>(got);
+  const void* const first = std::memchr(bytes, '\n', slot.size);
+  slot.headEnd = first == nullptr
+                     ? slot.size
+                     : static_cast<std::size_t>(static_cast<const char*>(first) - bytes) + 1;
+  slot.recordsEnd = slot.headEnd;
+  if (first != nullptr) {
+    const void* const last = memrchr(bytes, '\n', slot.size);
+    slot.recordsEnd = static_cast<std::size_t>(static_cast<const char*>(last) - bytes) + 1;
+  }
+  slot.lineEnds = first == nullptr ? 0 : countOf(bytes, bytes + slot.size, '\n');
+}
+
 // A worker's piece filled its room: it waits until the program's thread has
 // taken the output out, or told it to stop. False where it is to stop.
 bool awaitTakenOut(Crew& crew, Slot& slot) {
   std::unique_lock<std::mutex> held(crew.lock);
   slot.stage = PieceStage::full;
   crew.programWakes.notify_all();
-  crew.workerWakes.wait(held, [&] { return slot.stage != PieceStage::full || slot.abandon; });
+  slot.wakes.wait(held, [&] { return slot.stage != PieceStage::full || slot.abandon; });
   return !slot.abandon;
 }
 
-// Judges a piece as if it started a record. False where it was abandoned.
+// Judges a piece's records as if the first started after its first LF.
+// False where it was abandoned.
 bool judgePiece(Crew& crew, Slot& slot) {
   LineReader& reader = slot.reader;
-  standBetweenRecords(reader, slot.linesBefore);
+  standBetweenRecords(reader, slot.linesBefore + 1);
   reader.counts.records = 0;
   reader.counts.rejected = 0;
   reader.output.answers.clear();
   reader.output.messages.clear();
-  std::string_view bytes(slot.memory.get(), slot.size);
+  std::string_view bytes(slot.memory.get() + slot.headEnd, slot.recordsEnd - slot.headEnd);
   while (!bytes.empty()) {
     if (readerIsFull(reader) && !awaitTakenOut(crew, slot)) return false;
     bytes.remove_prefix(readChunk(reader, bytes));
@@ -107,93 +156,77 @@ void* work(void* crewAsVoid) {
       slot = &unqueuePiece(crew);
       slot->stage = PieceStage::judging;
     }
-    const bool whole = judgePiece(crew, *slot);
+    readPiece(crew, *slot);
+    bool whole = false;
+    {
+      std::unique_lock<std::mutex> held(crew.lock);
+      slot->counted = true;
+      findLines(crew);
+      slot->wakes.wait(held, [&] { return slot->linesKnown || slot->abandon; });
+      whole = !slot->abandon;
+    }
+    if (whole) whole = judgePiece(crew, *slot);
     std::lock_guard<std::mutex> held(crew.lock);
     slot->stage = whole ? PieceStage::done : PieceStage::abandoned;
     crew.programWakes.notify_all();
   }
 }
 
-// ---- The program's thread: reading pieces, and taking them out in order ----
+// ---- The program's thread: handing pieces out, and taking them in order ----
 
-// The input as it is read into pieces.
-struct PieceReader {
-  int fd = -1;
-  std::size_t carried = 0;  // bytes in crew.carry, after the last piece's last LF
-  bool afterLf = true;      // the last piece ended at a LF
-  bool ended = false;       // a read gave nothing, or failed
-  int error = 0;            // the failed read's errno, or 0
-  std::uint64_t bytesRead = 0;
-};
+// Hands out the piece at `offset` to the workers.
+void handOut(Crew& crew, std::uint64_t offset) {
+  std::lock_guard<std::mutex> held(crew.lock);
+  Slot& slot = slotOf(crew, crew.handedOut);
+  slot.offset = offset;
+  ++crew.handedOut;
+  slot.abandon = false;
+  slot.counted = false;
+  slot.linesKnown = false;
+  queuePiece(crew, slot);
+  crew.workerWakes.notify_one();
+}
 
-// Reads the next piece into `slot`: the bytes carried over, then as many
-// as fill it, up to its last LF; the bytes after that are carried over to
-// the next. A piece without a LF is all its bytes, where it is full; else
-// nothing, and they wait for the end. Its size is 0 at the end.
-void readPiece(Crew& crew, PieceReader& input, Slot& slot) {
-  char* const bytes = slot.memory.get();
-  std::memcpy(bytes, crew.carry.get(), input.carried);
-  std::size_t have = input.carried;
-  input.carried = 0;
-  while (have < crew.pieceSize && !input.ended) {
-    const ssize_t got = read(input.fd, bytes + have, crew.pieceSize - have);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      input.ended = true;
-      input.error = got < 0 ? errno : 0;
-      break;
-    }
-    have += static_cast<std::size_t>(got);
-    input.bytesRead += static_cast<std::uint64_t>(got);
-  }
-  const void* const lastLf = have == 0 ? nullptr : memrchr(bytes, '\n', have);
-  std::size_t size = lastLf != nullptr
-                         ? static_cast<std::size_t>(static_cast<const char*>(lastLf) - bytes) + 1
-                     : have == crew.pieceSize ? have
-                                              : 0;
-  input.carried = have - size;
-  std::memcpy(crew.carry.get(), bytes + size, input.carried);
-  slot.size = size;
-  slot.afterLf = input.afterLf;
-  slot.lineEnds = countOf(bytes, bytes + size, '\n');
-  if (size != 0) input.afterLf = bytes[size - 1] == '\n';
+// Waits until the worker of the oldest piece in flight has read it and
+// judged it, or filled its room.
+void awaitPiece(Crew& crew, Slot& slot) {
+  std::unique_lock<std::mutex> held(crew.lock);
+  crew.programWakes.wait(
+      held, [&] { return slot.stage == PieceStage::full || slot.stage == PieceStage::done; });
 }
 
 // Asks the worker of `slot` to stop, or takes it from the queue, and waits
-// until no worker holds it.
+// until no worker holds it; then it is free.
 void abandonPiece(Crew& crew, Slot& slot) {
   std::unique_lock<std::mutex> held(crew.lock);
   if (slot.stage == PieceStage::queued) {
-    // The oldest piece in flight is the first in the queue.
-    Slot& first = unqueuePiece(crew);
-    (void)first;
-    slot.stage = PieceStage::abandoned;
-    return;
+    // Pieces are let go oldest first, and the oldest waits first in the queue.
+    (void)unqueuePiece(crew);
+  } else {
+    slot.abandon = true;
+    slot.wakes.notify_one();
+    crew.programWakes.wait(held, [&] {
+      return slot.stage == PieceStage::done || slot.stage == PieceStage::abandoned;
+    });
   }
-  slot.abandon = true;
-  crew.workerWakes.notify_all();
-  crew.programWakes.wait(
-      held, [&] { return slot.stage == PieceStage::done || slot.stage == PieceStage::abandoned; });
+  slot.stage = PieceStage::free;
 }
 
-// Takes out the output of the piece that is next in the input's order and
-// judged by a worker from the right state, as it comes, until the piece is
-// judged to its end.
+// Takes out the output of the piece's records as it comes, until they are
+// judged to their end.
 void takeOutPiece(Crew& crew, Slot& slot, const PieceOutput& output) {
   for (;;) {
-    PieceStage stage;
-    {
-      std::unique_lock<std::mutex> held(crew.lock);
-      crew.programWakes.wait(
-          held, [&] { return slot.stage == PieceStage::full || slot.stage == PieceStage::done; });
-      stage = slot.stage;
-    }
+    awaitPiece(crew, slot);
     // The worker waits, or is done: its room is the program's thread's now.
+    const bool done = slot.stage == PieceStage::done;
     output.write(output.owner, slot.reader.output);
-    if (stage == PieceStage::done) return;
     std::lock_guard<std::mutex> held(crew.lock);
+    if (done) {
+      slot.stage = PieceStage::free;
+      return;
+    }
     slot.stage = PieceStage::judging;
-    crew.workerWakes.notify_all();
+    slot.wakes.notify_one();
   }
 }
 
@@ -210,13 +243,12 @@ bool startCrew(Crew& crew, const ReaderSettings& settings, std::size_t threads,
                std::size_t pieceSize, std::size_t longestName) {
   crew.threads = threads;
   crew.pieceSize = pieceSize;
+  crew.firstPieceSize = pieceSize;
   crew.slotCount = threads + 2;
   crew.slots.reset(new (std::nothrow) Slot[crew.slotCount]);
   crew.workers.reset(new (std::nothrow) pthread_t[threads]);
   crew.queue.reset(new (std::nothrow) Slot*[crew.slotCount]);
-  crew.carry.reset(new (std::nothrow) char[pieceSize]);
-  if (crew.slots == nullptr || crew.workers == nullptr || crew.queue == nullptr ||
-      crew.carry == nullptr) {
+  if (crew.slots == nullptr || crew.workers == nullptr || crew.queue == nullptr) {
     return false;
   }
   // A piece's answers in pair mode are its bytes and a few more a record;
@@ -248,89 +280,97 @@ void stopCrew(Crew& crew) {
 }
 
 Piece answerInPieces(Crew& crew, LineReader& serial, int fd, const PieceOutput& output) {
-  PieceReader input;
-  input.fd = fd;
+  const off_t start = lseek(fd, 0, SEEK_CUR);
+  Piece last;
+  last.end = SourceEnd::end;
+  std::uint64_t offset = start < 0 ? 0 : static_cast<std::uint64_t>(start);
+  const auto answer = [&output](const char* bytes, std::size_t from, std::size_t to) {
+    return output.answer(output.owner, {bytes + from, to - from});
+  };
   // Until the program's reader has settled the byte-order mark and the
   // header, it judges each piece itself, one at a time.
-  bool handedOut = false;
-  while (!handedOut && !input.ended) {
+  bool ended = false;
+  for (std::size_t size = crew.firstPieceSize; !ended && !settled(serial); size = crew.pieceSize) {
     Slot& slot = crew.slots[0];
-    readPiece(crew, input, slot);
-    output.progress(output.owner, input.bytesRead);
-    if (!output.answer(output.owner, {slot.memory.get(), slot.size})) return {};
-    if (settled(serial)) {
-      for (std::size_t i = 0; i < crew.slotCount; ++i) takeInputState(crew.slots[i].reader, serial);
-      handedOut = true;
+    const ssize_t got = readAt(fd, slot.memory.get(), size, offset);
+    if (got < 0) {
+      last.end = SourceEnd::readFailed;
+      last.error = errno;
+      return last;
     }
+    offset += static_cast<std::uint64_t>(got);
+    output.progress(output.owner, offset - static_cast<std::uint64_t>(start));
+    ended = static_cast<std::size_t>(got) < size;
+    if (!answer(slot.memory.get(), 0, static_cast<std::size_t>(got))) return {};
   }
-  output.flush(output.owner);
+  if (ended) {
+    lseek(fd, static_cast<off_t>(offset), SEEK_SET);
+    return last;
+  }
+  for (std::size_t i = 0; i < crew.slotCount; ++i) takeInputState(crew.slots[i].reader, serial);
+  {
+    std::lock_guard<std::mutex> held(crew.lock);
+    crew.fd = fd;
+    crew.handedOut = 0;
+    crew.linesFound = 0;
+    crew.linesAtFound = serial.counts.lines;
+  }
 
-  // From here the program's reader holds the input's state where `inSerial`;
-  // else the input stands between two records after `linesSoFar` LFs.
-  bool inSerial = true;
-  std::uint64_t linesSoFar = serial.counts.lines;
-  std::uint64_t linesRead = linesSoFar;  // LFs of the pieces read
-  std::size_t first = 0;                 // the oldest piece in flight
-  std::size_t inFlight = 0;
-  for (;;) {
-    while (inFlight < crew.slotCount && !input.ended) {
-      Slot& slot = crew.slots[(first + inFlight) % crew.slotCount];
-      readPiece(crew, input, slot);
-      output.progress(output.owner, input.bytesRead);
-      if (slot.size == 0) break;
-      slot.linesBefore = linesRead;
-      linesRead += slot.lineEnds;
-      slot.speculative = slot.afterLf;
-      slot.abandon = false;
-      ++inFlight;
-      if (slot.speculative) {
-        std::lock_guard<std::mutex> held(crew.lock);
-        queuePiece(crew, slot);
-        crew.workerWakes.notify_one();
-      }
+  std::uint64_t next = offset;  // where the next piece to hand out starts
+  std::uint64_t first = 0;      // the oldest piece in flight
+  bool stopped = false;         // nothing is taken after the oldest piece
+  while (!stopped) {
+    while (crew.handedOut - first < crew.slotCount) {
+      handOut(crew, next);
+      next += crew.pieceSize;
     }
-    if (inFlight == 0) break;
-    Slot& slot = crew.slots[first];
-    const bool startsRecord = !inSerial || betweenRecords(serial);
-    if (slot.speculative && startsRecord) {
+    Slot& slot = slotOf(crew, first);
+    awaitPiece(crew, slot);
+    ++first;
+    if (slot.error != 0) {
+      last.end = SourceEnd::readFailed;
+      last.error = slot.error;
+      abandonPiece(crew, slot);
+      break;
+    }
+    const char* const bytes = slot.memory.get();
+    offset = slot.offset + slot.size;
+    output.progress(output.owner, offset - static_cast<std::uint64_t>(start));
+    stopped = slot.size < crew.pieceSize;
+    if (!answer(bytes, 0, slot.headEnd)) {
+      abandonPiece(crew, slot);
+      last = {};
+      break;
+    }
+    if (slot.recordsEnd == slot.headEnd) {
+      abandonPiece(crew, slot);
+    } else if (betweenRecords(serial)) {
+      // The piece's records were judged from the state they start in.
+      output.flush(output.owner);
       takeOutPiece(crew, slot, output);
       serial.counts.records += slot.reader.counts.records;
       serial.counts.rejected += slot.reader.counts.rejected;
-      linesSoFar = slot.reader.counts.lines;
-      inSerial = !betweenRecords(slot.reader);
-      if (inSerial) takeOpenRecord(serial, slot.reader);
+      if (betweenRecords(slot.reader)) {
+        standBetweenRecords(serial, slot.reader.counts.lines);
+      } else {
+        takeOpenRecord(serial, slot.reader);
+      }
     } else {
-      // Its start lies inside the record left open before it: the program's
-      // reader goes on with that record.
-      if (slot.speculative) abandonPiece(crew, slot);
-      if (!inSerial) standBetweenRecords(serial, linesSoFar);
-      inSerial = true;
-      const bool readsOnAfter = output.answer(output.owner, {slot.memory.get(), slot.size});
-      output.flush(output.owner);
-      if (!readsOnAfter) {
-        // Not after the header; but should it ever be, the pieces read
-        // ahead are let go first.
-        for (std::size_t i = 1; i < inFlight; ++i) {
-          Slot& later = crew.slots[(first + i) % crew.slotCount];
-          if (later.speculative) abandonPiece(crew, later);
-        }
-        return {};
+      // Its first LF lies inside the record left open before it: the
+      // program's reader goes on with that record.
+      abandonPiece(crew, slot);
+      if (!answer(bytes, slot.headEnd, slot.recordsEnd)) {
+        last = {};
+        break;
       }
     }
-    {
-      std::lock_guard<std::mutex> held(crew.lock);
-      slot.stage = PieceStage::free;
+    if (!answer(bytes, slot.recordsEnd, slot.size)) {
+      last = {};
+      break;
     }
-    first = (first + 1) % crew.slotCount;
-    --inFlight;
   }
-  if (!inSerial) standBetweenRecords(serial, linesSoFar);
-  // The bytes after the last LF, which no piece took.
-  if (input.carried != 0 && !output.answer(output.owner, {crew.carry.get(), input.carried})) {
-    return {};
-  }
-  Piece last;
-  last.end = input.error != 0 ? SourceEnd::readFailed : SourceEnd::end;
-  last.error = input.error;
+  // The pieces handed out after the last one taken are let go, oldest first.
+  for (; first < crew.handedOut; ++first) abandonPiece(crew, slotOf(crew, first));
+  lseek(fd, static_cast<off_t>(offset), SEEK_SET);
   return last;
 }

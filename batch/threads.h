@@ -1,12 +1,15 @@
-// Threads over a big regular file: the program's own thread reads the input
-// in pieces cut at LFs and counts their LFs; workers judge the pieces, each
-// piece with a reader of its own, as if it started a record; the program's
-// thread takes each piece's answers and messages out in input order, once
-// the piece before it has told that it did end between two records. A piece
-// whose start turns out to lie inside a record (a LF inside CSV quotes) is
-// judged again by the program's own reader, which goes on from the record
-// left open: every piece is judged by the same reader code as one thread's
-// chunks, from the same state.
+// Threads over a big regular file: the file is cut into pieces of a fixed
+// size, which workers read where they lie (pread), count the LFs of, and
+// judge, each piece with a reader of its own, from its first LF to its
+// last, as if a record started after the first. The program's own thread
+// takes the pieces in input order: it judges the bytes between two pieces'
+// records (a piece's head and the one before's tail) itself, and where its
+// reader then stands between two records, takes the piece's answers and
+// messages out as they are; where it stands inside a record (the first LF
+// was inside CSV quotes), the piece's output is forgotten, and its own
+// reader judges the piece's records, going on with the record left open.
+// Every byte is judged by the same reader code as one thread's chunks,
+// from the same state.
 #pragma once
 
 #include <pthread.h>
@@ -22,9 +25,7 @@
 #include "output_room.h"
 #include "source.h"
 
-// A piece is read in one go of up to this many bytes, and ends at its last
-// LF; the bytes after that start the next one. A line longer than a piece
-// goes on in the next.
+// The size of a piece: its bytes are read at once.
 inline constexpr std::size_t pieceBytes = 1024 * 1024;
 
 // A regular file of at least this many bytes is read in threads unless -j
@@ -33,48 +34,63 @@ inline constexpr std::uint64_t threadedFileBytes = std::uint64_t{64} * 1024 * 10
 
 // Where a piece stands, between the program's thread and the workers.
 enum class PieceStage : std::uint8_t {
-  free,       // read into by the program's thread, or unused
+  free,       // unused
   queued,     // waiting for a worker
-  judging,    // a worker judges it
+  judging,    // a worker reads it, counts its LFs, and judges it
   full,       // its worker waits for its output to be taken out
-  done,       // judged to its end
-  abandoned,  // its start was found inside a record: its output is forgotten
+  done,       // read and judged to its end
+  abandoned,  // its worker was told to stop: its output is forgotten
 };
 
-// A piece of the input and the reader that judges it.
+// A piece of the input, the bytes of `pieceSize` from `offset`, and the
+// reader that judges it: the records between its first LF and its last, as
+// if a record started after the first. What comes before (its head) and
+// after (its tail) is the program's reader's, which takes each piece's
+// head, then its records' output or the records themselves, then its tail.
 struct Slot {
   LineReader reader;
   std::unique_ptr<char[]> memory;  // the piece's bytes
-  std::size_t size = 0;
-  std::uint64_t linesBefore = 0;  // LFs of the input before it
-  std::uint64_t lineEnds = 0;     // LFs in it
-  bool afterLf = false;           // the byte before it is a LF: it may start a record
-  bool speculative = false;       // a worker judges it as if it started one
+  std::uint64_t offset = 0;        // where it starts in the file
+  // Once its worker has read it:
+  std::size_t size = 0;        // bytes read: pieceSize, or fewer at the end
+  int error = 0;               // the failed read's errno, or 0
+  std::size_t headEnd = 0;     // the bytes up to its first LF and that LF; size where none
+  std::size_t recordsEnd = 0;  // up to its last LF and that LF; headEnd where no more
+  std::uint64_t lineEnds = 0;  // its LFs
   // Under the crew's lock:
   PieceStage stage = PieceStage::free;
-  bool abandon = false;  // the program's thread asks its worker to stop
+  bool abandon = false;           // the program's thread tells its worker to stop
+  bool counted = false;           // lineEnds is known
+  bool linesKnown = false;        // linesBefore is
+  std::uint64_t linesBefore = 0;  // LFs of the input before it
+  std::condition_variable wakes;  // its worker, waiting for its LFs before, or its room
 };
 
-// The workers and the pieces they judge, taken once, at the first input
-// read in threads, and kept for the others. At most `slotCount` pieces are
-// in flight: a worker's each, and two more read ahead or being written.
+// The workers and the pieces they read and judge, taken once, at the first
+// input read in threads, and kept for the others. At most `slotCount` pieces
+// are in flight: a worker's each, and two more.
 struct Crew {
   std::size_t threads = 0;
   std::size_t pieceSize = pieceBytes;
+  std::size_t firstPieceSize = pieceBytes;  // of each input's first piece, at most pieceSize
   std::size_t slotCount = 0;
   std::unique_ptr<Slot[]> slots;
   std::unique_ptr<pthread_t[]> workers;
-  std::size_t started = 0;        // workers running
-  std::unique_ptr<char[]> carry;  // the bytes after a piece's last LF, for the next
+  std::size_t started = 0;  // workers running
+  int fd = -1;              // the input, read where each piece lies (pread)
 
   // Under the lock: the pieces that wait for a worker, oldest first, in a
-  // ring of slotCount places.
+  // ring of slotCount places; and the count of LFs before each piece, known
+  // in order as their LFs are counted.
   std::mutex lock;
-  std::condition_variable workerWakes;
+  std::condition_variable workerWakes;  // the workers waiting for a piece
   std::condition_variable programWakes;
   std::unique_ptr<Slot*[]> queue;
   std::size_t queueFirst = 0;
   std::size_t queueSize = 0;
+  std::uint64_t handedOut = 0;     // pieces of this input handed out
+  std::uint64_t linesFound = 0;    // pieces whose linesBefore is known
+  std::uint64_t linesAtFound = 0;  // LFs before the first of the others
   bool stopping = false;
 };
 
@@ -108,12 +124,13 @@ struct PieceOutput {
   void (*progress)(void* owner, std::uint64_t bytesRead) = nullptr;
 };
 
-// Answers the plain (uncompressed) regular file open at `fd`, started in
-// `serial` (startInput), in pieces judged by the crew: the first ones by
-// `serial` until its byte-order mark and header are settled and it stands
-// between two records, the rest in the workers, their output in input
-// order, as one thread gives it. Returns what ended it (end or readFailed),
-// after its last bytes are given to `serial`, which then holds the state a
-// reader of the whole input in one thread would; `serial` may have stopped
-// reading (readsOn), and then the rest is not read.
+// Answers the plain (uncompressed) regular file open at `fd`, from where it
+// stands, started in `serial` (startInput), in pieces: the first ones judged
+// by `serial` alone until its byte-order mark and header are settled, the
+// rest by the crew, their output in input order, as one thread gives it.
+// Returns what ended it (end or readFailed), after its last bytes are given
+// to `serial`, which then holds the state a reader of the whole input in
+// one thread would, and the file stands at its end as a read to the end
+// leaves it; `serial` may have stopped reading (readsOn), and then the rest
+// is not read.
 Piece answerInPieces(Crew& crew, LineReader& serial, int fd, const PieceOutput& output);

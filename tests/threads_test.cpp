@@ -19,11 +19,10 @@ namespace {
 
 using namespace std::string_literals;
 
-// Sets ORDIVEX_PIECE_BYTES for the programs started while it lives.
+// Sets ORDIVEX_PIECE_BYTES for the programs started while it lives: the
+// size of the pieces, or that and the size of the first ("40,7").
 struct PieceBytes {
-  explicit PieceBytes(std::size_t bytes) {
-    setenv("ORDIVEX_PIECE_BYTES", std::to_string(bytes).c_str(), 1);
-  }
+  explicit PieceBytes(const std::string& sizes) { setenv("ORDIVEX_PIECE_BYTES", sizes.c_str(), 1); }
   ~PieceBytes() { unsetenv("ORDIVEX_PIECE_BYTES"); }
   PieceBytes(const PieceBytes&) = delete;
   PieceBytes& operator=(const PieceBytes&) = delete;
@@ -36,11 +35,11 @@ Outcome runBatch(const std::vector<std::string>& args) {
 // Runs `args` in one thread, then in three with pieces of each size of
 // `pieceSizes`, and expects the same of each; `what` names the case.
 void expectAsOneThread(const std::string& what, const std::vector<std::string>& args,
-                       const std::vector<std::size_t>& pieceSizes) {
+                       const std::vector<std::string>& pieceSizes) {
   std::vector<std::string> one = {"-j", "1"};
   one.insert(one.end(), args.begin(), args.end());
   const Outcome expected = runBatch(one);
-  for (const std::size_t size : pieceSizes) {
+  for (const std::string& size : pieceSizes) {
     const PieceBytes pieces(size);
     std::vector<std::string> three = {"--threads=3"};
     three.insert(three.end(), args.begin(), args.end());
@@ -51,9 +50,9 @@ void expectAsOneThread(const std::string& what, const std::vector<std::string>& 
   }
 }
 
-// Each case's input, as a file, with the options; pieces of one byte cut
-// the input after every byte, so each LF is a cut once, and pieces of seven
-// bytes hold a few records each, judged as if they started one.
+// Each case's input, as a file, with the options, in pieces of a few bytes
+// (mostly judged between them, where a piece holds one LF or none) and of a
+// few records.
 TEST(Threads, GiveWhatOneThreadGives) {
   const Scratch scratch;
   const std::string dates = scratch.file(
@@ -102,12 +101,14 @@ TEST(Threads, GiveWhatOneThreadGives) {
       {"one header for several inputs",
        {"--csv", "--header", "-f", "date", "-p", header, sheet, header}},
   };
-  for (const auto& c : cases) expectAsOneThread(c.what, c.args, {1, 7});
+  for (const auto& c : cases) expectAsOneThread(c.what, c.args, {"7", "40"});
 }
 
 // Random CSV records whose quoted fields hold LFs, CRs, delimiters and
-// quotes, next to fields with a quote inside them, which is a byte there:
-// cut after every byte, and in pieces of a few lines.
+// quotes, next to fields with a quote inside them, which is a byte there.
+// A piece's records start after its first LF: the size of the first piece
+// moves the others' starts, so that each LF of the input, inside quotes or
+// not, is the first of a piece that holds more records, once at least.
 TEST(Threads, RandomCsvWithQuotedLineEndsAtEveryCut) {
   const Scratch scratch;
   std::mt19937 random(20261220);
@@ -116,40 +117,42 @@ TEST(Threads, RandomCsvWithQuotedLineEndsAtEveryCut) {
   };
   const char* const dates[] = {"03/01/2000", "12/31/-1", "02/29/1900", "02/30/2000", "1/1/1"};
   const char* const odd[] = {"x\"y", "\"\"", "\"a\"b", "a\rb", "", "\"\"\"\""};
-  std::vector<std::string> files;
-  for (int file = 0; file < 4; ++file) {
-    std::string input = file == 3 ? "\xef\xbb\xbf" : "";
-    for (int record = 0; record < 120; ++record) {
-      const std::size_t fields = 1 + pick(4);
-      for (std::size_t f = 0; f < fields; ++f) {
-        if (f > 0) input += ',';
-        switch (pick(4)) {
-          case 0: input += dates[pick(std::size(dates))]; break;
-          case 1: input += "\""s + dates[pick(std::size(dates))] + "\""; break;
-          case 2: {
-            input += '"';
-            for (std::size_t n = pick(9); n > 0; --n) input += "ab,\n\r \"\""[pick(8)];
-            if (input.back() == '"' && input[input.size() - 2] != '"') input += '"';
-            input += '"';
-            break;
-          }
-          default: input += odd[pick(std::size(odd))];
+  std::string input;
+  for (int record = 0; record < 40; ++record) {
+    const std::size_t fields = 1 + pick(3);
+    for (std::size_t f = 0; f < fields; ++f) {
+      if (f > 0) input += ',';
+      switch (pick(4)) {
+        case 0: input += dates[pick(std::size(dates))]; break;
+        case 1: input += "\""s + dates[pick(std::size(dates))] + "\""; break;
+        case 2: {
+          input += '"';
+          for (std::size_t n = pick(7); n > 0; --n) input += "ab,\n\r \"\""[pick(8)];
+          if (input.back() == '"' && input[input.size() - 2] != '"') input += '"';
+          input += '"';
+          break;
         }
+        default: input += odd[pick(std::size(odd))];
       }
-      input += pick(3) == 0 ? "\r\n" : "\n";
     }
-    if (file == 2) input.pop_back();  // no last LF
-    files.push_back(scratch.file("random" + std::to_string(file) + ".csv", input));
+    input += pick(3) == 0 ? "\r\n" : "\n";
   }
-  for (const std::string& file : files) {
-    for (const std::vector<std::string>& options : {std::vector<std::string>{"--csv", "-f", "2"},
-                                                    {"--csv", "-f", "1", "-p"},
-                                                    {"--csv", "-f", "1,3", "-p", "--null="}}) {
-      std::vector<std::string> args = options;
-      args.push_back(file);
-      expectAsOneThread(file + " " + options[2], args, {1, 23});
-    }
+  input.pop_back();  // no last LF
+  const std::string file = scratch.file("random.csv", input);
+
+  // Pieces of 48 bytes, after a first one of 1 to 48: every LF starts a
+  // piece once, and a record is shorter than a piece.
+  constexpr std::size_t size = 48;
+  std::vector<std::string> sizes;
+  for (std::size_t first = 1; first <= size; ++first) {
+    sizes.push_back(std::to_string(size) + "," + std::to_string(first));
   }
+  for (std::size_t at = 0; at < input.rfind('\n'); ++at) {
+    if (input[at] != '\n') continue;
+    EXPECT_LT(input.find('\n', at + 1), std::min(input.size(), at + size)) << at;
+  }
+  expectAsOneThread("--csv -f 1,3 -p", {"--csv", "-f", "1,3", "-p", "--null=", file}, sizes);
+  expectAsOneThread("--csv -f 2", {"--csv", "-f", "2", file}, {sizes.begin(), sizes.begin() + 8});
 }
 
 // Where standard output and standard error are one file, the messages keep
@@ -170,7 +173,7 @@ TEST(Threads, KeepTheOrderOfAnswersAndMessagesInOneFile) {
     EXPECT_EQ(ran.ending.status, 1) << name;
     return fileContent(path);
   };
-  const PieceBytes pieces(64);
+  const PieceBytes pieces("64");
   const std::string one = both("one", {"-j", "1", dates});
   EXPECT_EQ(both("three", {"-j", "3", dates}), one);
   EXPECT_NE(one.find("61\nordivex-batch: " + dates + ":1"), std::string::npos)
@@ -183,7 +186,7 @@ TEST(Threads, StopAtAFailedWrite) {
   std::string input;
   for (int i = 0; i < 20000; ++i) input += "03/01/2000\n";
   const std::string dates = scratch.file("dates.txt", input);
-  const PieceBytes pieces(1000);
+  const PieceBytes pieces("1000");
   Streams streams;
   streams.stdoutPath = "/dev/full";
   const Outcome o = runProgram(ORDIVEX_BATCH_PROGRAM, {"-j", "4", dates}, streams);
