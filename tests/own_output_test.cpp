@@ -32,7 +32,7 @@ TEST(OwnOutput, HelpListsEveryOptionInOneColumn) {
   EXPECT_TRUE(o.out.starts_with("Usage: ordivex-batch [OPTION]... [FILE]...\n")) << o.out;
   for (const char* text :
        {"-f, --field=N ", "-d, --delimiter=C ", "--csv ", "--header ", "-p, --pair ", "--pad ",
-        "-q, --quiet ", "--progress ", "--no-progress ", "--utc ", "--help ", "--version ",
+        "-q, --quiet ", "-j, --threads=N ", "--progress ", "--no-progress ", "--utc ", "--help ", "--version ",
         "--null=TEXT ", "-o, --output-format=FORMAT\n", "byte-order mark", "Julian", "no year 0",
         "Gregorian", "Exit status"}) {
     EXPECT_NE(o.out.find(text), std::string::npos) << text;

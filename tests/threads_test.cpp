@@ -155,6 +155,17 @@ TEST(Threads, RandomCsvWithQuotedLineEndsAtEveryCut) {
   expectAsOneThread("--csv -f 2", {"--csv", "-f", "2", file}, {sizes.begin(), sizes.begin() + 8});
 }
 
+// A piece whose messages outgrow its room waits until it is the oldest in
+// flight and they go out, as many times as it fills it.
+TEST(Threads, WaitWhileAPieceOutgrowsItsRoom) {
+  const Scratch scratch;
+  std::string input;
+  for (int i = 0; i < 30000; ++i) input += i % 5 == 0 ? "03/01/2000\n" : "x\n";
+  const std::string file = scratch.file("mostly-bad.txt", input);
+  expectAsOneThread("messages", {file}, {"8192"});
+  expectAsOneThread("messages, paired", {"-p", file}, {"8192"});
+}
+
 // Where standard output and standard error are one file, the messages keep
 // the places among the answers that one thread gives them.
 TEST(Threads, KeepTheOrderOfAnswersAndMessagesInOneFile) {
