@@ -188,11 +188,12 @@ void handOut(Crew& crew, std::uint64_t offset) {
 }
 
 // Waits until the worker of the oldest piece in flight has read it and
-// judged it, or filled its room.
-void awaitPiece(Crew& crew, Slot& slot) {
+// judged it, or filled its room; says which.
+PieceStage awaitPiece(Crew& crew, Slot& slot) {
   std::unique_lock<std::mutex> held(crew.lock);
   crew.programWakes.wait(
       held, [&] { return slot.stage == PieceStage::full || slot.stage == PieceStage::done; });
+  return slot.stage;
 }
 
 // Asks the worker of `slot` to stop, or takes it from the queue, and waits
@@ -216,9 +217,8 @@ void abandonPiece(Crew& crew, Slot& slot) {
 // judged to their end.
 void takeOutPiece(Crew& crew, Slot& slot, const PieceOutput& output) {
   for (;;) {
-    awaitPiece(crew, slot);
     // The worker waits, or is done: its room is the program's thread's now.
-    const bool done = slot.stage == PieceStage::done;
+    const bool done = awaitPiece(crew, slot) == PieceStage::done;
     output.write(output.owner, slot.reader.output);
     std::lock_guard<std::mutex> held(crew.lock);
     if (done) {
