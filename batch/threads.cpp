@@ -103,9 +103,24 @@ void findLines(Crew& crew) {
 // of every piece before it are counted.
 void readPiece(Crew& crew, Slot& slot) {
   char* const bytes = slot.memory.get();
-  const ssize_t got = readAt(crew.fd, bytes, crew.pieceSize, slot.offset);
-  slot.error = got < 0 ? errno : 0;
-  slot.size = got < 0 ? 0 : static_cast<std::size_t>(got);
+  // In reads of a size that the processor's cache still holds when the
+  // LFs are counted.
+  constexpr std::size_t step = 128 * 1024;
+  slot.size = 0;
+  slot.error = 0;
+  slot.lineEnds = 0;
+  while (slot.size < crew.pieceSize) {
+    const std::size_t size = std::min(step, crew.pieceSize - slot.size);
+    const ssize_t got = readAt(crew.fd, bytes + slot.size, size, slot.offset + slot.size);
+    if (got < 0) {
+      slot.error = errno;
+      slot.size = 0;
+      break;
+    }
+    slot.lineEnds += countOf(bytes + slot.size, bytes + slot.size + got, '\n');
+    slot.size += static_cast<std::size_t>(got);
+    if (static_cast<std::size_t>(got) < size) break;
+  }
   const void* const first = std::memchr(bytes, '\n', slot.size);
   slot.headEnd = first == nullptr
                      ? slot.size
@@ -115,7 +130,7 @@ void readPiece(Crew& crew, Slot& slot) {
     const void* const last = memrchr(bytes, '\n', slot.size);
     slot.recordsEnd = static_cast<std::size_t>(static_cast<const char*>(last) - bytes) + 1;
   }
-  slot.lineEnds = first == nullptr ? 0 : countOf(bytes, bytes + slot.size, '\n');
+  if (first == nullptr) slot.lineEnds = 0;
 }
 
 // A worker's piece filled its room: it waits until the program's thread has
