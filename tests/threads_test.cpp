@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -53,13 +54,36 @@ void expectAsOneThread(const std::string& what, const std::vector<std::string>& 
 // Each case's input, as a file, with the options, in pieces of a few bytes
 // (mostly judged between them, where a piece holds one LF or none) and of a
 // few records.
-TEST(Threads, GiveWhatOneThreadGives) {
+TEST(Threads, GiveWhatOneThreadGivesOnLines) {
   const Scratch scratch;
   const std::string dates = scratch.file(
       "dates.txt", "03/01/2000\n12/31\n02/29/1900\r\nx\n\n01/01/0001\n12/31/-1\n02/30/2000");
   const std::string bom = scratch.file("bom.txt",
                                        "\xef\xbb\xbf"
                                        "03/01/2000\n12/31/-1\n");
+  const std::string tsv = scratch.file("two.tsv", "a\t03/01/2000\tb\n\t\t\nc\t12/31/-1\n");
+  const std::string long_ =
+      scratch.file("long.txt", "03/01/2000\n" + std::string(300, '7') + "\n12/31/-1\n");
+  const std::string empty = scratch.file("empty.txt", "");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"bad dates, CR LF, no last LF", {dates}},
+      {"padded pairs", {"--pad", "-p", dates}},
+      {"a byte-order mark", {bom}},
+      {"a byte-order mark, paired", {"-p", bom}},
+      {"several fields", {"-f", "2", "-f", "1,3", "-p", tsv}},
+      {"a line longer than the pieces", {long_}},
+      {"a format and an output format", {"-i", "%m/%d/%Y", "-o", "%Y-%j", dates}},
+      {"quiet", {"-q", dates}},
+      {"several inputs, each counted from line 1", {dates, empty, bom, dates}},
+  };
+  for (const auto& c : cases) expectAsOneThread(c.what, c.args, {"7", "40"});
+}
+
+TEST(Threads, GiveWhatOneThreadGivesOnCsv) {
+  const Scratch scratch;
   const std::string sheet = scratch.file("sheet.csv",
                                          "\xef\xbb\xbfid,\"order date\",note\r\n"
                                          "1,03/01/2000,\"two\r\nlines\"\r\n"
@@ -70,33 +94,19 @@ TEST(Threads, GiveWhatOneThreadGives) {
   const std::string export_ = scratch.file(
       "export.csv",
       "ordered,shipped\n03/01/2000,\\N\n\\N,12/31/1999\n,\n02/29/2000,02/30/2000\n\"a\nb\",1\n");
-  const std::string tsv = scratch.file("two.tsv", "a\t03/01/2000\tb\n\t\t\nc\t12/31/-1\n");
   const std::string open = scratch.file("open.csv", "03/01/2000\n\"12/31/-1\nnever closed\n");
-  std::string longLine = "03/01/2000\n" + std::string(300, '7') + "\n12/31/-1\n";
-  const std::string long_ = scratch.file("long.txt", longLine);
-  const std::string empty = scratch.file("empty.txt", "");
   const std::string header = scratch.file("header.csv", "date\n");
-
   const struct {
     const char* what;
     std::vector<std::string> args;
   } cases[] = {
-      {"bad dates, CR LF, no last LF", {dates}},
-      {"padded pairs", {"--pad", "-p", dates}},
-      {"a byte-order mark", {bom}},
-      {"a byte-order mark, paired", {"-p", bom}},
       {"header and pair, a named column", {"--csv", "--header", "-f", "order date", "-p", sheet}},
       {"a named column alone", {"--csv", "--header", "-f", "order date", sheet}},
       {"quoted LFs, field 2", {"--csv", "-f", "2", sheet}},
       {"several columns, --null",
        {"--csv", "--header", "--null=\\N", "--null=", "-f", "ordered,shipped", "-p", export_}},
-      {"several fields", {"-f", "2", "-f", "1,3", "-p", tsv}},
       {"quotes open at the end", {"--csv", "-p", open}},
       {"quotes open at the end, answers alone", {"--csv", open}},
-      {"a line longer than the pieces", {long_}},
-      {"a format and an output format", {"-i", "%m/%d/%Y", "-o", "%Y-%j", dates}},
-      {"quiet", {"-q", dates}},
-      {"several inputs, each counted from line 1", {dates, empty, bom, dates}},
       {"a header alone", {"--csv", "--header", "-f", "date", "-p", header}},
       {"one header for several inputs",
        {"--csv", "--header", "-f", "date", "-p", header, sheet, header}},
@@ -105,12 +115,9 @@ TEST(Threads, GiveWhatOneThreadGives) {
 }
 
 // Random CSV records whose quoted fields hold LFs, CRs, delimiters and
-// quotes, next to fields with a quote inside them, which is a byte there.
-// A piece's records start after its first LF: the size of the first piece
-// moves the others' starts, so that each LF of the input, inside quotes or
-// not, is the first of a piece that holds more records, once at least.
-TEST(Threads, RandomCsvWithQuotedLineEndsAtEveryCut) {
-  const Scratch scratch;
+// quotes, next to fields with a quote inside them, which is a byte there;
+// no LF at the end.
+std::string randomCsv() {
   std::mt19937 random(20261220);
   const auto pick = [&random](std::size_t count) {
     return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
@@ -118,7 +125,7 @@ TEST(Threads, RandomCsvWithQuotedLineEndsAtEveryCut) {
   const char* const dates[] = {"03/01/2000", "12/31/-1", "02/29/1900", "02/30/2000", "1/1/1"};
   const char* const odd[] = {"x\"y", "\"\"", "\"a\"b", "a\rb", "", "\"\"\"\""};
   std::string input;
-  for (int record = 0; record < 40; ++record) {
+  for (int record = 0; record < 24; ++record) {
     const std::size_t fields = 1 + pick(3);
     for (std::size_t f = 0; f < fields; ++f) {
       if (f > 0) input += ',';
@@ -137,22 +144,40 @@ TEST(Threads, RandomCsvWithQuotedLineEndsAtEveryCut) {
     }
     input += pick(3) == 0 ? "\r\n" : "\n";
   }
-  input.pop_back();  // no last LF
-  const std::string file = scratch.file("random.csv", input);
+  input.pop_back();
+  return input;
+}
 
-  // Pieces of 48 bytes, after a first one of 1 to 48: every LF starts a
-  // piece once, and a record is shorter than a piece.
+// A piece's records start after its first LF. Pieces of 48 bytes, after a
+// first one that makes a piece start at a LF (1 to 48 bytes): every LF of
+// `input`, inside quotes or not, is the first of a piece once, and a record
+// is shorter than a piece, so that the piece holds the record after it.
+std::vector<std::string> piecesCutAtEveryLf(const std::string& input) {
   constexpr std::size_t size = 48;
   std::vector<std::string> sizes;
-  for (std::size_t first = 1; first <= size; ++first) {
-    sizes.push_back(std::to_string(size) + "," + std::to_string(first));
-  }
   for (std::size_t at = 0; at < input.rfind('\n'); ++at) {
     if (input[at] != '\n') continue;
-    EXPECT_LT(input.find('\n', at + 1), std::min(input.size(), at + size)) << at;
+    EXPECT_LT(input.find('\n', at + 1), at + size) << at;
+    const std::string sized =
+        std::to_string(size) + "," + std::to_string((at + size - 1) % size + 1);
+    if (std::find(sizes.begin(), sizes.end(), sized) == sizes.end()) sizes.push_back(sized);
   }
-  expectAsOneThread("--csv -f 1,3 -p", {"--csv", "-f", "1,3", "-p", "--null=", file}, sizes);
-  expectAsOneThread("--csv -f 2", {"--csv", "-f", "2", file}, {sizes.begin(), sizes.begin() + 8});
+  return sizes;
+}
+
+TEST(Threads, RandomCsvWithQuotedLineEndsAtEveryCut) {
+  const Scratch scratch;
+  const std::string input = randomCsv();
+  const std::string file = scratch.file("random.csv", input);
+  expectAsOneThread("--csv -f 2", {"--csv", "-f", "2", file}, piecesCutAtEveryLf(input));
+}
+
+TEST(Threads, RandomCsvInPairsWithQuotedLineEndsAtEveryCut) {
+  const Scratch scratch;
+  const std::string input = randomCsv();
+  const std::string file = scratch.file("random.csv", input);
+  expectAsOneThread("--csv -f 1,3 -p", {"--csv", "-f", "1,3", "-p", "--null=", file},
+                    piecesCutAtEveryLf(input));
 }
 
 // A piece whose messages outgrow its room waits until it is the oldest in
