@@ -30,28 +30,14 @@ TEST(OwnOutput, HelpListsEveryOptionInOneColumn) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
   EXPECT_TRUE(o.out.starts_with("Usage: ordivex-batch [OPTION]... [FILE]...\n")) << o.out;
-  for (const char* text : {"-f, --field=N ",
-                           "-d, --delimiter=C ",
-                           "--csv ",
-                           "--header ",
-                           "-p, --pair ",
-                           "--pad ",
-                           "-q, --quiet ",
-                           "-j, --threads=N ",
-                           "--progress ",
-                           "--no-progress ",
-                           "--utc ",
-                           "--help ",
-                           "--version ",
-                           "--null=TEXT ",
-                           "-o, --output-format=FORMAT\n",
-                           "byte-order mark",
-                           "Julian",
-                           "no year 0",
-                           "Gregorian",
-                           "Exit status"}) {
+  for (const char* text :
+       {"-f, --field=N ", "-d, --delimiter=C ", "--csv ", "--header ", "-p, --pair ", "--pad ",
+        "-q, --quiet ", "--progress ", "--no-progress ", "--utc ", "--help ", "--version ",
+        "--null=TEXT ", "-o, --output-format=FORMAT\n", "byte-order mark", "Julian", "no year 0",
+        "Gregorian", "Exit status"}) {
     EXPECT_NE(o.out.find(text), std::string::npos) << text;
   }
+  EXPECT_NE(o.out.find("-j, --threads=N "), std::string::npos);
   // Each option line: two spaces, the option, spaces, the description; an
   // option too long for that, alone on its line, its description below.
   std::istringstream lines(o.out);
