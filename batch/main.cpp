@@ -25,6 +25,7 @@
 #include "progress.h"
 #include "run.h"
 #include "source.h"
+#include "threads.h"
 #include "version.h"
 
 namespace {
@@ -40,26 +41,33 @@ void raiseStatus(Run& run, int status) {
 }
 
 // A write to standard output failed: the messages so far, then the reason,
-// and the end of the program with status 2.
-[[noreturn]] void failWrite(Run& run, int error) {
+// and the end of the program with status 2 (and of its threads with it).
+[[noreturn]] void failWrite(Run& run, const Room& messages, int error) {
   eraseProgress(run.progress);
-  writeAll(STDERR_FILENO, run.reader.output.messages.written());
+  writeAll(STDERR_FILENO, messages.written());
   writeMessage({programPrefix, "write error: ", std::strerror(error), "\n"});
   std::_Exit(2);
 }
+[[noreturn]] void failWrite(Run& run, int error) {
+  failWrite(run, run.reader.output.messages, error);
+}
 
-// Sends out the first `answerBytes` bytes of the answers, then the
-// messages gathered so far.
-void flushOutput(Run& run, std::size_t answerBytes) {
-  OutputRoom& output = run.reader.output;
+// Sends out the first `answerBytes` bytes of the answers of `output`, then
+// the messages gathered so far.
+void flushRoom(Run& run, OutputRoom& output, std::size_t answerBytes) {
   if (!writeAll(STDOUT_FILENO, output.answers.written().substr(0, answerBytes))) {
-    failWrite(run, errno);
+    failWrite(run, output.messages, errno);
   }
   output.answers.forget(answerBytes);
   if (output.messages.size == 0) return;
   eraseProgress(run.progress);
   writeAll(STDERR_FILENO, output.messages.written());
   output.messages.clear();
+}
+
+// The same for the reader's answers.
+void flushOutput(Run& run, std::size_t answerBytes) {
+  flushRoom(run, run.reader.output, answerBytes);
 }
 
 // Sends out the answers, then the messages gathered so far.
@@ -252,6 +260,89 @@ void reportEnd(Run& run, const Input& input, const Piece& last) {
   }
 }
 
+// ---- Threads over a big regular file ----
+
+// Whether the input open at `fd`, whose status is `status`, is read in
+// threads: a plain (uncompressed) regular file, where -j asks for more than
+// one, or without -j one of threadedFileBytes or more on a machine where
+// this process may run on more than one processor; and not where standard
+// output and standard error are one file that messages go to, which keeps
+// their order in it as one thread writes them. The workers start at the
+// first such input; where they cannot, every input is read in one thread.
+bool readsInThreads(Run& run, int fd, const struct stat& status) {
+  if (run.threads == 1 || !S_ISREG(status.st_mode) || run.crewFailed) return false;
+  if (run.errorsGoToOutput && !run.reader.settings.quiet) return false;
+  if (run.threads == 0 && static_cast<std::uint64_t>(status.st_size) < threadedFileBytes) {
+    return false;
+  }
+  const std::size_t threads = run.threads != 0 ? run.threads : processorsToRunOn();
+  if (threads < 2) return false;
+  // The first bytes tell whether it is compressed, read where they lie.
+  const off_t at = lseek(fd, 0, SEEK_CUR);
+  char start[longestMagic];
+  const ssize_t got = at < 0 ? -1 : pread(fd, start, sizeof start, at);
+  if (got < 0 || compressionOf({start, static_cast<std::size_t>(got)},
+                               got < static_cast<ssize_t>(sizeof start)) != Compression::none) {
+    return false;
+  }
+  if (!run.crewStarted) {
+    run.crewStarted =
+        startCrew(run.crew, run.reader.settings, threads, run.pieceSize, run.longestShownName);
+    run.crew.firstPieceSize = run.firstPieceSize;
+    run.crewFailed = !run.crewStarted;
+  }
+  return run.crewStarted;
+}
+
+// Whether standard output and standard error are one file, or one pipe or
+// terminal, where the order of answers and messages shows; the null device
+// keeps no order.
+bool errorsShareOutput() {
+  struct stat output {};
+  struct stat errors {};
+  if (fstat(STDOUT_FILENO, &output) != 0 || fstat(STDERR_FILENO, &errors) != 0) return false;
+  if (output.st_dev != errors.st_dev || output.st_ino != errors.st_ino) return false;
+  return !S_ISCHR(output.st_mode) || isatty(STDOUT_FILENO) != 0;
+}
+
+// The size of the pieces read in threads, and of each input's first:
+// pieceBytes, or for the tests, which cut their inputs in many places so,
+// ORDIVEX_PIECE_BYTES: "SIZE" or "SIZE,FIRST" (1 to pieceBytes each, FIRST
+// at most SIZE), read once at the start.
+void readPieceSizes(Run& run) {
+  const char* const asked = std::getenv("ORDIVEX_PIECE_BYTES");
+  if (asked == nullptr) return;
+  const char* const end = asked + std::strlen(asked);
+  std::size_t size = 0;
+  const auto [stop, error] = std::from_chars(asked, end, size);
+  std::size_t first = size;
+  if (error != std::errc{} || size == 0 || size > pieceBytes) return;
+  if (stop != end) {
+    if (*stop != ',') return;
+    const auto [firstStop, firstError] = std::from_chars(stop + 1, end, first);
+    if (firstError != std::errc{} || firstStop != end || first == 0 || first > size) return;
+  }
+  run.pieceSize = size;
+  run.firstPieceSize = first;
+}
+
+// What the pieces read in threads need of the program.
+PieceOutput piecesOutput(Run& run) {
+  PieceOutput output;
+  output.owner = &run;
+  output.answer = [](void* owner, std::string_view bytes) {
+    return answerBytes(*static_cast<Run*>(owner), bytes);
+  };
+  output.flush = [](void* owner) { flushOutput(*static_cast<Run*>(owner)); };
+  output.write = [](void* owner, OutputRoom& room) {
+    flushRoom(*static_cast<Run*>(owner), room, room.answers.size);
+  };
+  output.progress = [](void* owner, std::uint64_t bytesRead) {
+    tickProgress(static_cast<Run*>(owner)->progress, bytesRead);
+  };
+  return output;
+}
+
 // Answers every record of an input, compressed or not, in one loop: each
 // piece its source gives goes to the reader, as zstd's streaming example
 // writes each piece it decompresses, until the input ends or fails, or the
@@ -266,10 +357,15 @@ void answerOpenInput(Run& run, const Input& input) {
   startProgress(run.progress,
                 showsProgress(run.progressChoice, run.errorIsTerminal, run.outputIsTerminal, size),
                 input.shown, size);
-  Piece piece = nextPiece(run.source);
-  while (answerBytes(run, piece.bytes) && piece.end == SourceEnd::more) {
-    tickProgress(run.progress, run.source.bytesRead);
+  Piece piece;
+  if (readsInThreads(run, input.fd, status)) {
+    piece = answerInPieces(run.crew, run.reader, input.fd, piecesOutput(run));
+  } else {
     piece = nextPiece(run.source);
+    while (answerBytes(run, piece.bytes) && piece.end == SourceEnd::more) {
+      tickProgress(run.progress, run.source.bytesRead);
+      piece = nextPiece(run.source);
+    }
   }
   if (readsOn(run.reader)) reportEnd(run, input, piece);
   reportFault(run, input);
@@ -325,6 +421,7 @@ bool reserveRun(Run& run, int argc, char* argv[], int firstInput) {
   const auto pageSize = static_cast<std::size_t>(std::max(sysconf(_SC_PAGESIZE), 4096L));
   const std::size_t longestShownName =
       std::max(std::string_view("standard input").size(), longestShownByte * longestName);
+  run.longestShownName = longestShownName;
   const std::size_t longestColumnName = longestColumn(run.reader.settings);
   run.bufferMemory.reset(new (std::nothrow) char[readSize + pageSize]);
   run.plain.reset(new (std::nothrow) char[readSize]);
@@ -372,10 +469,14 @@ int main(int argc, char* argv[]) {
   widenPipe(STDOUT_FILENO);
   run.outputCanBeInput = fstat(STDOUT_FILENO, &run.output) == 0 &&
                          (S_ISREG(run.output.st_mode) || S_ISFIFO(run.output.st_mode));
+  run.threads = line.threads;
+  readPieceSizes(run);
+  run.errorsGoToOutput = errorsShareOutput();
 
   if (line.firstInput == argc) answerInput(run, "-");
   for (int i = line.firstInput; i < argc; ++i) answerInput(run, argv[i]);
   flushOutput(run);
+  if (run.crewStarted) stopCrew(run.crew);
   closeOutput(run);
   endDecompression(run.decompression);
   return run.status;

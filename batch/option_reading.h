@@ -52,6 +52,10 @@ bool readName(CommandLine& line, std::string_view value);
 // The value of --null: a text that stands for no value.
 bool readNull(CommandLine& line, std::string_view value);
 
+// The value of --threads: how many threads judge a big regular file's
+// pieces, from 1 to mostThreads, in digits alone.
+bool readThreads(CommandLine& line, std::string_view value);
+
 // The value of --delimiter: one byte, which cannot be the LF that ends
 // records, nor the CR that a LF after it drops from the record.
 bool readDelimiter(CommandLine& line, std::string_view value);

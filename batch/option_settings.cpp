@@ -44,6 +44,30 @@ bool readField(CommandLine& line, std::string_view value) {
   return true;
 }
 
+}  // namespace
+
+bool readThreads(CommandLine& line, std::string_view value) {
+  const Shown shown(value);
+  const bool digits = !value.empty() && std::all_of(value.begin(), value.end(),
+                                                    [](char c) { return c >= '0' && c <= '9'; });
+  std::size_t threads = 0;
+  const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), threads);
+  if (!digits || (error != std::errc{} && error != std::errc::result_out_of_range)) {
+    return usageError(line, {"invalid number of threads '", shown.view(), "'"});
+  }
+  if (error == std::errc::result_out_of_range || threads > mostThreads) {
+    return usageError(line, {"invalid number of threads '", shown.view(), "': at most ",
+                             Decimal(mostThreads).digits});
+  }
+  if (threads == 0) {
+    return usageError(line, {"invalid number of threads '", shown.view(), "': at least 1"});
+  }
+  line.threads = threads;
+  return true;
+}
+
+namespace {
+
 // Whether an answer's name must be written in CSV quotes, or cannot be
 // written at all outside CSV: it holds the delimiter, a CR or a LF, or with
 // CSV a quote.

@@ -28,7 +28,7 @@ enum : int {
 // The leading ':' makes getopt_long tell a missing value (':') from an
 // unknown option ('?'), and opterr = 0 leaves every message to this file,
 // which shows names safely and starts them with the program's own name.
-constexpr char shortOptions[] = ":f:d:i:o:pq";
+constexpr char shortOptions[] = ":f:d:i:j:o:pq";
 constexpr option longOptions[] = {
     {"field", required_argument, nullptr, 'f'},
     {"delimiter", required_argument, nullptr, 'd'},
@@ -43,6 +43,7 @@ constexpr option longOptions[] = {
     {"progress", no_argument, nullptr, progressOption},
     {"no-progress", no_argument, nullptr, noProgressOption},
     {"quiet", no_argument, nullptr, 'q'},
+    {"threads", required_argument, nullptr, 'j'},
     {"utc", no_argument, nullptr, utcOption},
     {"help", no_argument, nullptr, helpOption},
     {"version", no_argument, nullptr, versionOption},
@@ -88,6 +89,7 @@ bool takeOption(CommandLine& line, int found, std::string_view last, bool& delim
     case 'f': return readFields(line, optarg);
     case 'd': delimiterGiven = true; return readDelimiter(line, optarg);
     case 'i': return readFormat(line, optarg);
+    case 'j': return readThreads(line, optarg);
     case 'o': return readOutputFormat(line, optarg);
     case csvOption: settings.csv = true; return true;
     case headerOption: settings.header = true; return true;

@@ -11,6 +11,9 @@
 #include "progress.h"
 #include "reader_settings.h"
 
+// The most threads -j may ask for.
+inline constexpr std::size_t mostThreads = 256;
+
 // The most texts --null may name.
 inline constexpr std::size_t mostNulls = 16;
 
@@ -32,6 +35,7 @@ struct CommandLine {
   char shownFormats[mostFormats][longestShownFormat] = {};
   std::string_view shownViews[mostFormats];  // of each, where settings.shownFormats points
   bool utc = false;                          // --utc
+  std::size_t threads = 0;                   // -j's count; 0 where not given
   OutputFormat output;                       // -o's, where settings.output points
   std::unique_ptr<char[]> quotedName;        // --name's in CSV quotes, where it needs them
   std::unique_ptr<char[]> headerAnswer;      // the answers' names as the header writes them

@@ -10,6 +10,7 @@
 #include "line_reader.h"
 #include "progress.h"
 #include "source.h"
+#include "threads.h"
 
 // Internal to main.cpp, its one includer, as were these definitions there.
 namespace {
@@ -24,12 +25,21 @@ struct Run {
   std::unique_ptr<char[]> shownColumn;   // room for a column named, shown safely
   Decompression decompression;           // the decoders, once an input needs one
   ProgressChoice progressChoice = ProgressChoice::automatic;
-  bool errorIsTerminal = false;   // standard error is a terminal
-  bool outputIsTerminal = false;  // and standard output
-  Progress progress;              // the input being read
-  int status = 0;                 // the highest that applies: 0, 1 or 2
-  bool outputCanBeInput = false;  // standard output is a regular file or a pipe,
-  struct stat output {};          // this one
+  bool errorIsTerminal = false;      // standard error is a terminal
+  bool outputIsTerminal = false;     // and standard output
+  Progress progress;                 // the input being read
+  int status = 0;                    // the highest that applies: 0, 1 or 2
+  bool outputCanBeInput = false;     // standard output is a regular file or a pipe,
+  struct stat output {};             // this one
+  std::size_t longestShownName = 0;  // of the inputs, as messages show them
+  // Threads over a big regular file (threads.h):
+  std::size_t threads = 0;             // -j's count; 0 where none was given
+  std::size_t pieceSize = pieceBytes;  // of the pieces, and of each input's first
+  std::size_t firstPieceSize = pieceBytes;
+  bool errorsGoToOutput = false;  // standard output and standard error are one file
+  bool crewStarted = false;       // the workers run
+  bool crewFailed = false;        // they could not be started: one thread reads all
+  Crew crew;
 };
 
 // An input being read.

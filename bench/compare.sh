@@ -776,6 +776,49 @@ PY
   echo
 fi
 
+# Threads over a big regular file: CSV rows such as 17,05/24/2060,46,904.99,Y
+# (make_dates rows), about 1 GB of them (ORDIVEX_BENCH_THREAD_ROWS rows), the
+# date in field 2, written to $tmp and removed at the end: 8 threads against
+# one, the day column, then -p into a file; the same beside a busy loop on
+# each of 8 processors, the program on those 8 (taskset); and the peak
+# memory of 8 threads.
+if have hyperfine && have taskset && [ "$(nproc)" -ge 8 ]; then
+  big=$tmp/rows-big.csv
+  build/bench/make_dates rows "${ORDIVEX_BENCH_THREAD_ROWS:-33000000}" >"$big"
+  echo "threads over $(($(stat -c %s "$big") / 1000000)) MB of CSV rows, --csv --header -f 2 (hyperfine -N, medians)"
+  day=(--csv --header -f 2 "$big")
+  mapfile -t m < <(hyperfine_medians "$tmp/threads.csv" --warmup 1 --runs "$rounds" \
+    "$batch -j 8 ${day[*]}" "$batch -j 1 ${day[*]}" "cat $big")
+  ratio_row "8 threads / 1 thread, the day column" "${m[0]:-}" "${m[1]:-}" %.2f "<=" 0.3
+  row "cat of the file" "$(duration "${m[2]:-}")"
+  mapfile -t m < <(hyperfine_medians "$tmp/threads-pair.csv" --warmup 1 --runs "$rounds" \
+    "sh -c '$batch -j 8 -p ${day[*]} > $tmp/pair.out'" "sh -c '$batch -j 1 -p ${day[*]} > $tmp/pair.out'")
+  rm -f "$tmp/pair.out"
+  ratio_row "8 threads / 1 thread, -p into a file" "${m[0]:-}" "${m[1]:-}" %.2f "<=" 0.7
+  busy=()
+  for cpu in 0 1 2 3 4 5 6 7; do
+    taskset -c "$cpu" sh -c 'while :; do :; done' &
+    busy+=($!)
+  done
+  mapfile -t m < <(hyperfine_medians "$tmp/threads-busy.csv" --warmup 1 --runs "$rounds" \
+    "taskset -c 0-7 $batch -j 8 ${day[*]}" "taskset -c 0-7 $batch -j 1 ${day[*]}")
+  kill "${busy[@]}"
+  wait "${busy[@]}" 2>/dev/null || true
+  ratio_row "8 threads / 1 thread, beside 8 busy loops on their 8 processors" "${m[0]:-}" "${m[1]:-}" %.2f "<=" 1.05
+  if [ -x /usr/bin/time ]; then
+    for pair in "" -p; do
+      v=$({ /usr/bin/time -f 'peak %M' "$batch" -j 8 $pair "${day[@]}" 2>&1 >/dev/null || true; } |
+        awk '/^peak [0-9]+$/ { v = $2 } END { print v ? v : "n/a" }')
+      row "peak memory of 8 threads${pair:+, $pair}, KiB" "$v" "$(target "$v" "<=" 32768)"
+    done
+  fi
+  rm -f "$big"
+  echo
+else
+  echo "hyperfine, taskset or 8 processors missing: no figures of threads"
+  echo
+fi
+
 if [ -x /usr/bin/time ]; then
   # The peak resident size of the process, in KiB; "n/a" when time says none.
   peak() {
@@ -789,9 +832,10 @@ if [ -x /usr/bin/time ]; then
     v=$(peak "$batch" "$@")
     row "$label" "$v" "$(target "$v" "<=" 2048)"
   }
-  echo "ordivex-batch, peak memory in KiB (/usr/bin/time -f %M)"
-  peak_row "10,000,000 mixed lines" "$mixed"
-  peak_row "the same, --pair" --pair "$mixed"
+  echo "ordivex-batch, peak memory in KiB (/usr/bin/time -f %M; one thread, -j 1, where the"
+  echo "file is big enough for threads: their rows are below)"
+  peak_row "10,000,000 mixed lines" -j 1 "$mixed"
+  peak_row "the same, --pair" -j 1 --pair "$mixed"
   peak_row "1,000,000 dates of the years 1601..4095" "$peers"
   peak_row "200,000 lines of the wide mix" "$data/wide-200000.txt"
   peak_row "20,000,000 empty lines, each a message" "$data/empty-lines-20000000.txt"

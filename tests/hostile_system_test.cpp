@@ -834,6 +834,41 @@ TEST(HostileSystem, APairedLineCutByAReadErrorLeavesNoLineEnd) {
   }
 }
 
+// In threads too, a read error ends the input with what was answered before
+// the piece that failed, in order, and names the record it cut; the next
+// input is read as ever. strace makes a read of a piece fail with EIO (the
+// sixth of some thread's): which one, the threads' turns decide, so the
+// answers are some of the first input's, all of them before the cut.
+TEST(HostileSystem, AReadErrorInThreadsEndsTheInputWhereThePieceStarts) {
+  const Tracer& strace = tracer();
+  if (strace.path.empty()) GTEST_SKIP() << strace.missing;
+  const Scratch scratch;
+  std::string input;
+  for (int i = 0; i < 400; ++i) input += "03/01/2000\n";
+  const std::string first = scratch.file("first", input);
+  const std::string second = scratch.file("second", "12/31/2000\n");
+  setenv("ORDIVEX_PIECE_BYTES", "64", 1);
+  Wiring wiring;
+  const Ran ran =
+      runTraced(strace.path,
+                {"-f", "-P", first, "-e", "trace=pread64", "-e", "inject=pread64:error=EIO:when=6"},
+                ORDIVEX_BATCH_PROGRAM, {"-j", "3", first, second}, wiring);
+  unsetenv("ORDIVEX_PIECE_BYTES");
+  EXPECT_EQ(ran.ending.status, 2) << ran.err;
+  ASSERT_TRUE(ran.out.ends_with("366\n")) << ran.out;
+  const std::size_t answered = (ran.out.size() - 4) / 3;
+  ASSERT_LT(answered, 400u);
+  std::string answers;
+  for (std::size_t i = 0; i < answered; ++i) answers += "61\n";
+  EXPECT_EQ(ran.out, answers + "366\n");
+  // The failed piece starts at a multiple of 64 bytes: inside a record,
+  // unless a record ends there.
+  const std::string name = "ordivex-batch: " + first + ": Input/output error";
+  const std::string cut = "; the unfinished record that starts on line " +
+                          std::to_string(answered + 1) + " is not answered";
+  EXPECT_EQ(ran.err, name + (answered * 11 % 64 == 0 ? "" : cut) + "\n");
+}
+
 // An input set not to block makes the program wait in poll; a poll that
 // fails (here for lack of memory, as a seccomp filter makes every poll
 // fail) ends the input with that error, and is not tried again forever.

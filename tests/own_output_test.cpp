@@ -37,6 +37,7 @@ TEST(OwnOutput, HelpListsEveryOptionInOneColumn) {
         "Gregorian", "Exit status"}) {
     EXPECT_NE(o.out.find(text), std::string::npos) << text;
   }
+  EXPECT_NE(o.out.find("-j, --threads=N "), std::string::npos);
   // Each option line: two spaces, the option, spaces, the description; an
   // option too long for that, alone on its line, its description below.
   std::istringstream lines(o.out);
