@@ -17,6 +17,7 @@
 #include "format_readings.h"
 #include "look_schedule.h"
 #include "messages.h"
+#include "ordinal_readings.h"
 #include "output_room.h"
 #include "reader_settings.h"
 #include "reason.h"
@@ -98,6 +99,8 @@ struct ReadingPlan {
   bool answersNeedDate = false;  // the output format writes more than the day of the year
   bool yearThenDay = false;      // it writes %Y, then the day alone in LineReader::afterYear's
                                  // words, and the commonest text has a year of four digits
+  OrdinalLayout ordinal;         // the commonest ordinal text of the format, size 0 where
+                                 // there is none or formats are tried in turn
 };
 
 // The index among the date fields of no date field.
@@ -216,8 +219,11 @@ struct LineReader {
   ReaderCounts counts;
   OutputRoom output;
   AnswerTexts answers{};
-  AnswerTexts afterYear{};  // where yearThenDay: what the format writes after %Y, and the
-                            // line end, without the delimiter
+  // Where the output format writes a year of four digits first, then the
+  // date within its year (answersAfterYearFitWords): what it writes after
+  // that year, and the line end, without the delimiter, in a common year
+  // [0] and in a leap year [1]; where yearThenDay, the two are the same.
+  AnswerTexts afterYear[2]{};
   DateFields dateFields;
   std::unique_ptr<char[]> textRoom;  // the record's texts: one part of textPart bytes, at least
                                      // max(maxLength + 1, shownLineBytes), per date field

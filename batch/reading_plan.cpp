@@ -82,5 +82,9 @@ void makePlan(LineReader& reader) {
   plan.yearThenDay = plan.answersNeedDate && plan.common.size != 0 &&
                      writesYearThenDay(*settings.output) &&
                      longestOutputOf(*settings.output, 1) + 2 <= answerSlot;
+  // Formats tried in turn read no text off the bytes of one format's shape.
+  plan.ordinal = settings.format != nullptr && !triesFormats(settings)
+                     ? ordinalLayoutOf(*settings.format)
+                     : OrdinalLayout{};
   plan.windowReading = windowReadingFor(reader);
 }

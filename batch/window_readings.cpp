@@ -10,6 +10,7 @@
 #include "common_text.h"
 #include "format_readings.h"
 #include "lines_in_windows.h"
+#include "ordinal_lines.h"
 #include "records_in_windows.h"
 #include "short_lines.h"
 
@@ -323,6 +324,40 @@ WindowReading readingFor(Mode mode, bool pair, CommonDates where, bool withDates
   return recordsOver<Judge, Simd>[csv][pair][at];
 }
 
+// The reading of whole lines of ordinal dates, where the format has a
+// commonest ordinal text that a date may be and the answers are the day's
+// words or, after the year's four digits, the words of the date within its
+// year; else none.
+WindowReading ordinalReadingFor(const LineReader& reader) {
+  const ReaderSettings& settings = reader.settings;
+  const ReadingPlan& plan = reader.plan;
+  if (plan.mode != Mode::wholeLine || plan.ordinal.size == 0 ||
+      plan.ordinal.size > settings.maxLength) {
+    return nullptr;
+  }
+  const auto reading = [&settings](auto how, auto known) -> WindowReading {
+    if (settings.pair)
+      return answerOrdinalLines<true, decltype(how)::value, decltype(known)::value>;
+    return answerOrdinalLines<false, decltype(how)::value, decltype(known)::value>;
+  };
+  const auto readingOf = [&](auto how) -> WindowReading {
+    if (sameLayout(plan.ordinal, ordinalLayout)) {
+      return reading(how, std::integral_constant<const OrdinalLayout*, &ordinalLayout>{});
+    }
+    if (sameLayout(plan.ordinal, compactOrdinalLayout)) {
+      return reading(how, std::integral_constant<const OrdinalLayout*, &compactOrdinalLayout>{});
+    }
+    return reading(how, std::integral_constant<const OrdinalLayout*, nullptr>{});
+  };
+  if (answersFitWords(settings)) {
+    return readingOf(std::integral_constant<OrdinalAnswer, OrdinalAnswer::day>{});
+  }
+  if (answersAfterYearFitWords(settings)) {
+    return readingOf(std::integral_constant<OrdinalAnswer, OrdinalAnswer::yearThenDate>{});
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string_view recordReadingSet() {
@@ -353,6 +388,7 @@ WindowReading windowReadingFor(const LineReader& reader) {
   // The readings of records answer one date field each, in days alone, and
   // take every text that is no date for one that fails.
   if (plan.fieldCount > 1 || !settings.nulls.empty()) return nullptr;
+  if (const WindowReading ordinal = ordinalReadingFor(reader); ordinal != nullptr) return ordinal;
   // Answers that are no answer texts of the days are written from each
   // date, by the readings of lines alone.
   const bool withDates = !answersFitWords(settings);

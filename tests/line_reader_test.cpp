@@ -1385,6 +1385,105 @@ TEST(ReadChunk, OrdinalDatesOffTheCommonestTextGiveWhatTheSlowOneGives) {
   }
 }
 
+// Lines of ordinal dates, under formats whose commonest ordinal text is
+// read off its bytes (yyyy-jjj and yyyyjjj, known in advance, and
+// jjj/yyyy), give what the slow reading gives: every day text 000 to 999 in
+// years of every leap residue and the bounds of four digits, every byte
+// value in every place of the text and its line end, and texts of other
+// widths; plain and paired, in LF and CR LF, answered as days and as dates
+// from the tables after the year; and the same lines cut at every byte.
+TEST(ReadChunk, OrdinalTextsGiveWhatTheSlowOneGives) {
+  static const DateFormat formats[] = {formatOf("%Y-%j"), formatOf("%Y%j"), formatOf("%j/%Y")};
+  const char* const shown[] = {"%Y-%j", "%Y%j", "%j/%Y"};
+  static OutputFormat outputs[4];
+  const char* const outputTexts[] = {"%F", "%Y %b %-d", "%-j", "%Y-%j"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(compileOutputFormat(outputTexts[i], outputs[i]).fault, OutputFault::none);
+  }
+  const auto textOf = [](std::size_t format, const std::string& year, const std::string& day) {
+    return format == 0 ? year + "-" + day : format == 1 ? year + day : day + "/" + year;
+  };
+  for (std::size_t f = 0; f < 3; ++f) {
+    std::string lines;
+    std::size_t count = 0;
+    const auto add = [&](const std::string& text) {
+      lines += text;
+      lines += count++ % 5 == 0 ? "\r\n" : "\n";
+    };
+    for (const char* year : {"1000", "1001", "1002", "1003", "1900", "2023", "2024", "9999"}) {
+      for (int day = 0; day <= 999; ++day) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%03d", day);
+        add(textOf(f, year, digits));
+      }
+    }
+    for (const char* year : {"0000", "0999", "10000", "-2024", "999", "+2024"}) {
+      add(textOf(f, year, "060"));
+    }
+    for (const char* day : {"60", "0060", "-60", "6"}) add(textOf(f, "2024", day));
+    // Every byte value in every place of a text and of its line end.
+    const std::string base = textOf(f, "2024", "366") + "\r\n";
+    for (std::size_t at = 0; at < base.size(); ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string text = base;
+        text[at] = static_cast<char>(byte);
+        lines += text;
+      }
+    }
+    std::vector<std::size_t> cuts;  // one byte into each line, where the stride says
+    for (std::size_t at = 0, lf, n = 0; (lf = lines.find('\n', at)) != std::string::npos;
+         at = lf + 1, ++n) {
+      if (n % proofStride == 0) cuts.push_back(at + 1);
+    }
+    const OutputFormat* const answeredAs[] = {nullptr, &outputs[0], &outputs[1], &outputs[2],
+                                              &outputs[3]};
+    for (const OutputFormat* output : answeredAs) {
+      for (const bool pair : {false, true}) {
+        ReadSetup setup;
+        setup.settings = under(formats[f], shown[f]);
+        setup.settings.output = output;
+        setup.settings.pair = pair;
+        const Read fast = readWhole(lines, setup);
+        const Read slow = readInPieces(lines, cuts, setup);
+        const std::string what = std::string(shown[f]) + (output != nullptr ? " -o " : "") +
+                                 (output != nullptr ? outputTexts[output - outputs] : "") +
+                                 (pair ? ", paired" : "");
+        ASSERT_EQ(fast.rejected, slow.rejected) << what;
+        // Line by line, so that a failure shows the first that differs.
+        const auto sameLines = [&what](const std::string& got, const std::string& expected) {
+          std::istringstream gotIn(got);
+          std::istringstream expectedIn(expected);
+          std::size_t line = 0;
+          for (std::string a, b; std::getline(expectedIn, b);) {
+            ++line;
+            ASSERT_TRUE(std::getline(gotIn, a)) << what << ", line " << line;
+            ASSERT_EQ(a, b) << what << ", line " << line;
+          }
+          ASSERT_EQ(got.size(), expected.size()) << what;
+        };
+        sameLines(fast.messages, slow.messages);
+        sameLines(fast.answers, slow.answers);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+  // Hand-checked: 1900 is a leap year here, 2023 is not; and the same few
+  // lines cut at every byte.
+  const std::string few = "2024-366\n1900-060\r\n2023-366\n2023-060\nx\n1001-365\n2023-066\n";
+  ReadSetup setup;
+  setup.settings = under(formats[0], shown[0]);
+  setup.settings.output = &outputs[0];
+  setup.settings.pair = true;
+  const Read whole = readWhole(few, setup);
+  EXPECT_EQ(whole.answers,
+            "2024-366\t2024-12-31\n1900-060\t1900-02-29\r\n2023-366\t\n2023-060\t2023-03-01\n"
+            "x\t\n1001-365\t1001-12-31\n2023-066\t2023-03-07\n");
+  EXPECT_EQ(whole.rejected, 2u);
+  for (std::size_t cut = 1; cut < few.size(); ++cut) {
+    EXPECT_EQ(readInPieces(few, {cut}, setup), whole) << "cut at " << cut;
+  }
+}
+
 // The fast readings of fields give what the slow reading gives, on every
 // text of up to six bytes of quotes, delimiters, CR, LF and a plain byte:
 // after a first field of the commonest date (read off its bytes), before a
