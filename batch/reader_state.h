@@ -99,6 +99,8 @@ struct ReadingPlan {
   bool answersNeedDate = false;  // the output format writes more than the day of the year
   bool yearThenDay = false;      // it writes %Y, then the day alone in LineReader::afterYear's
                                  // words, and the commonest text has a year of four digits
+  bool nullsAreNoDates = true;   // no --null text is a date, so that a fast reading
+                                 // checks a text for one only where it is no date
   OrdinalLayout ordinal;         // the commonest ordinal text of the format, size 0 where
                                  // there is none or formats are tried in turn
 };
@@ -145,7 +147,9 @@ struct RecordState {
   std::uint64_t fieldNumber = 1;  // the field being read
   std::size_t dateIndex = 0;      // its index among the date fields, or noDateField
   Quoting quoting = Quoting::fieldStart;
-  char lastByte = 0;  // a CR here is dropped if the record ends next
+  bool quotedField = false;  // the field being read opened quotes: its text is
+                             // never a bare empty one, a CR LF after it aside
+  char lastByte = 0;         // a CR here is dropped if the record ends next
 };
 
 // Where an input's header stands.

@@ -26,6 +26,15 @@ std::uint64_t passedOn(const LineReader& reader);
 // earlier when the record's bytes passed on fill the room.
 const char* readRecord(LineReader& reader, const char* next, const char* end);
 
+// Whether a field's text stands for no value: it is one of the --null
+// texts, and with CSV the empty one only where not even quotes were
+// written (`bareEmpty`). ("\N", with --null='\N') -> true
+bool isNull(const ReaderSettings& settings, std::string_view text, bool bareEmpty);
+
+// The day of a date field's text as the settings read it, or 0:
+// "03/01/2000" -> 61
+std::int32_t dayOfFieldText(const LineReader& reader, std::string_view text);
+
 // Answers the record that has come to its end, at its LF or at the end of
 // the input, and starts the next one. One CR at its end is not part of it.
 void answerRecord(LineReader& reader);

@@ -13,6 +13,7 @@
 #include "ordinal_lines.h"
 #include "records_in_windows.h"
 #include "short_lines.h"
+#include "slow_reading.h"
 
 namespace {
 
@@ -23,6 +24,19 @@ namespace {
 // up to date, each of one line.
 inline std::uint64_t lineOfNext(const LineReader& reader, std::size_t answered) {
   return reader.counts.lines + answered + 1;
+}
+
+// Whether the text of a date field that lies at `text` in the record at
+// `record`, and gives no day, stands for no value, as the slow reading
+// judges it: one of the --null texts that is not too long, and with CSV the
+// empty one only where it was not quoted: where it starts the record, or
+// no quote comes right before it (the text of a field starts after its
+// delimiter, or after its opening quote). Rare: no day is the exception.
+inline bool isNullText(const LineReader& reader, const char* record, std::string_view text) {
+  const ReaderSettings& settings = reader.settings;
+  if (settings.nulls.empty() || text.size() > settings.maxLength) return false;
+  const bool bareEmpty = !settings.csv || text.data() == record || text.data()[-1] != '"';
+  return isNull(settings, text, bareEmpty);
 }
 
 // After a fast reading of records in windows: counts the `answered`
@@ -100,8 +114,10 @@ template <bool pair, typename Step>
       out = putAnswer<pair>(out, reader, day, record.crlf);
       if (day == 0) {
         const std::string_view text = step.textOf(next, record);
-        rejectText(reader, lineOfNext(reader, stretches.before()), text.data(), text.size());
-        --messagesFit;
+        if (!isNullText(reader, next, text)) {
+          rejectText(reader, lineOfNext(reader, stretches.before()), text.data(), text.size());
+          --messagesFit;
+        }
       }
       next += record.lf + 1;
     } while (stretches.next());
@@ -387,7 +403,11 @@ WindowReading windowReadingFor(const LineReader& reader) {
   if (plan.namesColumns) return nullptr;  // the header is read first
   // The readings of records answer one date field each, in days alone, and
   // take every text that is no date for one that fails.
-  if (plan.fieldCount > 1 || !settings.nulls.empty()) return nullptr;
+  // A --null text that is a date is no date's answer: every record is then
+  // checked for one, which the slow reading does.
+  if (plan.fieldCount > 1 || !plan.nullsAreNoDates) return nullptr;
+  // Whole lines of no value are left to it too.
+  if (plan.mode == Mode::wholeLine && !settings.nulls.empty()) return nullptr;
   if (const WindowReading ordinal = ordinalReadingFor(reader); ordinal != nullptr) return ordinal;
   // Answers that are no answer texts of the days are written from each
   // date, by the readings of lines alone.

@@ -1161,6 +1161,8 @@ TEST(ReadChunk, TakesNullsForNoValue) {
       {"an empty field", csvEmpty, ",x\n03/01/2000,y\n", "\n61\n", ""},
       {"an empty last field, before CR LF", tsvEmpty, "x\t\r\n", "\n", ""},
       {"\"\" is an empty text", csvEmpty, "\"\",x\n", "\n", notADate(1, "\"\"", emptyField)},
+      {"\"\" is an empty text before CR LF too", csvEmpty, "\"\"\r\n", "\n",
+       notADate(1, "\"\"", emptyField)},
       {"a field that is missing is still named", tsvEmpty, "x\n", "\n",
        notADate(1, "\"x\"", "the record has no field 2, only 1")},
       {"\\N", tsvPostgres, "\\N\tx\n\\N \tx\n", "\n\n", notADate(2, "\"\\\\N \"", notTheForm)},
@@ -1178,6 +1180,66 @@ TEST(ReadChunk, TakesNullsForNoValue) {
               static_cast<std::uint64_t>(std::count(c.messages.begin(), c.messages.end(), '\n')))
         << c.what;
   }
+}
+
+// The fast readings of fields take the --null texts as the slow reading
+// does: every text of up to four bytes of quotes, delimiters, CR, a
+// backslash and letters, as field 1 and as field 2, with CSV quotes and
+// without, and a text longer than a date may be; each record read with
+// bytes enough after it for a window, and cut one byte into it. A --null
+// text that is a date is the slow reading's, as is every record then.
+TEST(ReadChunk, FastFieldReadingsTakeNullsAsTheSlowOneDoes) {
+  static constexpr std::string_view nulls[] = {"", "\\N", "\"", "NN"};
+  const std::string alphabet = "\",\\Nx\r";
+  std::vector<std::string> texts = {""};
+  for (std::size_t size = 1, from = 0; size <= 4; ++size) {
+    const std::size_t to = texts.size();
+    for (std::size_t i = from; i < to; ++i) {
+      for (const char c : alphabet) texts.push_back(texts[i] + c);
+    }
+    from = to;
+  }
+  std::string filler;
+  for (int i = 0; i < 8; ++i) filler += "12/31/2000,\"a\"\n";
+  for (const bool csv : {true, false}) {
+    const struct {
+      std::uint64_t field;
+      std::string before;
+      std::string after;
+    } shapes[] = {{1, "", ",x"}, {2, "y,", ",03/01/2000"}, {2, "y,", ""}};
+    for (const auto& shape : shapes) {
+      for (const std::size_t maxLength : {40, 1}) {
+        ReadSetup setup;
+        setup.settings = fieldSettings(shape.field, ',', csv);
+        setup.settings.nulls = nulls;
+        setup.settings.maxLength = maxLength;
+        setup.answerRoom = setup.messageRoom = 4096;
+        for (std::size_t t = 0; t < texts.size(); t += proofStride) {
+          const std::string record = shape.before + texts[t] + shape.after;
+          const std::string input = record + "\n" + filler;
+          for (const bool pair : {true, false}) {
+            setup.settings.pair = pair;
+            ASSERT_EQ(readWhole(input, setup), readInPieces(input, {1}, setup))
+                << "record \"" << record << "\", field " << shape.field << (csv ? ", CSV" : "")
+                << ", longest " << maxLength << (pair ? ", paired" : "");
+          }
+        }
+      }
+    }
+  }
+  // Hand-checked: the empty field unquoted, \N quoted or not, and "" named.
+  ReadSetup setup;
+  setup.settings = fieldSettings(2, ',', true);
+  setup.settings.nulls = nulls;
+  const std::string dates = repeated("x,12/31/2000\n", 8);
+  const std::string input = "a,,x\nb,\"\\N\",x\nc,\\N\nd,\"\"\ne,03/01/2000\n" + dates;
+  const Read whole = readWhole(input, setup);
+  EXPECT_EQ(whole.answers, "\n\n\n\n61\n" + repeated("366\n", 8));
+  EXPECT_EQ(whole.rejected, 1u);
+  // A --null text that is a date stands for no value.
+  static constexpr std::string_view aDate[] = {"03/01/2000"};
+  setup.settings.nulls = aDate;
+  EXPECT_EQ(readWhole(input, setup).answers, "\n\n\n\n\n" + repeated("366\n", 8));
 }
 
 // In pair mode one header is written for many inputs, the first's; each
