@@ -286,25 +286,6 @@ char* answerDateField(LineReader& reader, std::size_t index, char* out, bool crl
 
 }  // namespace
 
-// Whether a field's text stands for no value: it is one of the --null
-// texts, and with CSV the empty one only where not even quotes were written.
-bool isNull(const ReaderSettings& settings, std::string_view text, bool bareEmpty) {
-  for (const std::string_view null : settings.nulls) {
-    if (text == null && (!null.empty() || !settings.csv || bareEmpty)) return true;
-  }
-  return false;
-}
-
-// The day of a date field's text as the settings read it, or 0.
-std::int32_t dayOfFieldText(const LineReader& reader, std::string_view text) {
-  const ReaderSettings& settings = reader.settings;
-  if (settings.format == nullptr) return dayOfLineText(text);
-  if (triesFormats(settings)) {
-    return dayOfLineText(text, AlternativesJudge{reader.plan.formats.data(), settings.formatCount});
-  }
-  return dayOfLineText(text, FormatJudge<GivenFormat>{&reader.plan.format});
-}
-
 void passOn(LineReader& reader, std::string_view bytes) {
   if (holdingHeader(reader)) {
     put(reader.heldHeader.get() + reader.input.heldHeaderSize, bytes);

@@ -39,6 +39,16 @@ inline bool isNullText(const LineReader& reader, const char* record, std::string
   return isNull(settings, text, bareEmpty);
 }
 
+// Rejects the text of a date field at `text` in the record at `record`,
+// which gives no day, at line `line`, unless it stands for no value:
+// whether it did. Kept out of the loops, since it is rare there.
+[[gnu::noinline, gnu::cold]] bool rejectUnlessNull(LineReader& reader, std::uint64_t line,
+                                                   const char* record, std::string_view text) {
+  if (isNullText(reader, record, text)) return false;
+  rejectText(reader, line, text.data(), text.size());
+  return true;
+}
+
 // After a fast reading of records in windows: counts the `answered`
 // records, one a line, marks the answers up to `out` as written, and, where
 // it answered any, lets the fast reading look again at once after the next
@@ -114,10 +124,7 @@ template <bool pair, typename Step>
       out = putAnswer<pair>(out, reader, day, record.crlf);
       if (day == 0) {
         const std::string_view text = step.textOf(next, record);
-        if (!isNullText(reader, next, text)) {
-          rejectText(reader, lineOfNext(reader, stretches.before()), text.data(), text.size());
-          --messagesFit;
-        }
+        messagesFit -= rejectUnlessNull(reader, lineOfNext(reader, stretches.before()), next, text);
       }
       next += record.lf + 1;
     } while (stretches.next());
