@@ -147,8 +147,8 @@ struct RecordState {
   std::uint64_t fieldNumber = 1;  // the field being read
   std::size_t dateIndex = 0;      // its index among the date fields, or noDateField
   Quoting quoting = Quoting::fieldStart;
-  bool quotedField = false;  // the field being read opened quotes: its text is
-                             // never a bare empty one, a CR LF after it aside
+  bool quotedField = false;  // the date field being read opened quotes: its text is
+                             // no bare empty one, whatever comes after them
   char lastByte = 0;         // a CR here is dropped if the record ends next
 };
 

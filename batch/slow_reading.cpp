@@ -146,6 +146,7 @@ void endDateField(LineReader& reader) {
   record.textSize = 0;
   record.textLength = 0;
   record.overlong = false;
+  record.quotedField = false;
 }
 
 // The header searched for a column's name has named it: what the settings
@@ -238,7 +239,6 @@ TakenBytes takeRecordBytes(LineReader& reader, const char* next, const char* con
       record.dateIndex = dateIndexOf(reader, record.fieldNumber);
       text = textOfField(reader);
       record.quoting = Quoting::fieldStart;
-      record.quotedField = false;
       continue;
     }
     // A quote: it opens quotes at the start of a field; after a closing
@@ -246,7 +246,7 @@ TakenBytes takeRecordBytes(LineReader& reader, const char* next, const char* con
     // byte of the field.
     if (record.quoting == Quoting::fieldStart) {
       record.quoting = Quoting::quoted;
-      record.quotedField = true;
+      record.quotedField |= record.dateIndex != noDateField;
       continue;
     }
     if (inText) takeText(record, text, limit, stop, 1);
