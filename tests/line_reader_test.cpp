@@ -1208,7 +1208,7 @@ TEST(ReadChunk, FastFieldReadingsTakeNullsAsTheSlowOneDoes) {
       std::string after;
     } shapes[] = {{1, "", ",x"}, {2, "y,", ",03/01/2000"}, {2, "y,", ""}};
     for (const auto& shape : shapes) {
-      for (const std::size_t maxLength : {40, 1}) {
+      for (const std::size_t maxLength : {std::size_t{40}, std::size_t{1}}) {
         ReadSetup setup;
         setup.settings = fieldSettings(shape.field, ',', csv);
         setup.settings.nulls = nulls;
