@@ -6,6 +6,7 @@
 
 #include "date_format.h"
 #include "date_text.h"
+#include "day_of_year.h"
 
 void makeAnswerTexts(AnswerTexts& answers, const ReaderSettings& settings) {
   for (const bool crlf : {false, true}) {
@@ -68,20 +69,30 @@ bool answersFitWords(const ReaderSettings& settings) {
          (settings.pair ? 1 : 0) + longestOutputOf(*settings.output) + 2 <= answerSlot;
 }
 
-void makeAnswersAfterYear(AnswerTexts& answers, const ReaderSettings& settings) {
-  if (settings.output == nullptr || !writesYearThenDay(*settings.output) ||
-      longestOutputOf(*settings.output, 1) + 2 > answerSlot) {
-    return;
-  }
-  for (const bool crlf : {false, true}) {
-    for (std::uint32_t day = 1; day <= 366; ++day) {
-      char text[answerSlot] = {};
-      char* end = putDate(text, *settings.output, {0, 0, 0, static_cast<std::int32_t>(day)}, 1);
-      if (crlf && settings.pair) *end++ = '\r';
-      *end++ = '\n';
-      const std::size_t index = answerIndex<true>(day, crlf);
-      std::memcpy(&answers.words[index], text, answerSlot);
-      answers.sizes[index] = static_cast<std::size_t>(end - text);
+bool answersAfterYearFitWords(const ReaderSettings& settings) {
+  return settings.output != nullptr && writesYearThenDateOfYear(*settings.output) &&
+         longestAfterYear(*settings.output) + 2 <= answerSlot;
+}
+
+void makeAnswersAfterYear(AnswerTexts (&answers)[2], const ReaderSettings& settings) {
+  if (!answersAfterYearFitWords(settings)) return;
+  // Years of four digits, which %Y writes as they are: what follows them
+  // depends on the day and the leap rule alone.
+  constexpr std::int32_t years[2] = {1001, 1004};
+  static_assert(!isALeapYear(years[0], false) && isALeapYear(years[1], false) &&
+                decimalDigits(years[0]) == commonYearDigits &&
+                decimalDigits(years[1]) == commonYearDigits);
+  for (const bool leap : {false, true}) {
+    for (const bool crlf : {false, true}) {
+      for (std::int32_t day = 1; day <= daysInYear(years[leap]); ++day) {
+        char text[commonYearDigits + answerSlot] = {};
+        char* end = putDate(text, *settings.output, dateOfDay(years[leap], day));
+        if (crlf && settings.pair) *end++ = '\r';
+        *end++ = '\n';
+        const std::size_t index = answerIndex<true>(static_cast<std::uint32_t>(day), crlf);
+        std::memcpy(&answers[leap].words[index], text + commonYearDigits, answerSlot);
+        answers[leap].sizes[index] = static_cast<std::size_t>(end - text) - commonYearDigits;
+      }
     }
   }
 }

@@ -10,10 +10,16 @@
 
 #include "reader_state.h"
 
-// Makes what an output format of %Y and the day writes after the year, for
-// each day, and the line end, LF or in pair mode CR LF, as AnswerTexts
-// holds them (plan.yearThenDay): "-066\n".
-void makeAnswersAfterYear(AnswerTexts& answers, const ReaderSettings& settings);
+// Whether the output format writes a year of four digits as it is, then
+// what depends on the date within its year alone, in at most a word with
+// the line end: "%Y-%j", "%F" -> true; "%Y %B" -> false (too long)
+bool answersAfterYearFitWords(const ReaderSettings& settings);
+
+// Makes what such an output format writes after the year, for each day of
+// a common and of a leap year, and the line end, LF or in pair mode CR LF,
+// as AnswerTexts holds them: "-066\n" under "%Y-%j"; "-03-07\n" under "%F"
+// in a common year, "-03-06\n" in a leap one.
+void makeAnswersAfterYear(AnswerTexts (&answers)[2], const ReaderSettings& settings);
 
 // Makes the answer of each day for the settings: "1\n" to "366\n", or "001\n"
 // to "366\n" when padded, after the delimiter in pair mode and there also
@@ -86,11 +92,12 @@ template <bool pair>
     // The year of the commonest text is four digits from 1000 on, which %Y
     // writes as they are; what follows it, and the line end, is a word of
     // the table.
+    // The leap year's words hold every day.
     std::memcpy(out, text + common.yearAt, commonYearDigits);
     out += commonYearDigits;
     const std::size_t index = answerIndex<pair>(static_cast<std::uint32_t>(day), crlf);
-    std::memcpy(out, &reader.afterYear.words[index], answerSlot);
-    return out + reader.afterYear.sizes[index];
+    std::memcpy(out, &reader.afterYear[1].words[index], answerSlot);
+    return out + reader.afterYear[1].sizes[index];
   }
   if (day != 0) {
     out = reader.plan.answersNeedDate

@@ -17,6 +17,7 @@
 #include "format_readings.h"
 #include "look_schedule.h"
 #include "messages.h"
+#include "ordinal_readings.h"
 #include "output_room.h"
 #include "reader_settings.h"
 #include "reason.h"
@@ -100,6 +101,10 @@ struct ReadingPlan {
   bool answersNeedDate = false;  // the output format writes more than the day of the year
   bool yearThenDay = false;      // it writes %Y, then the day alone in LineReader::afterYear's
                                  // words, and the commonest text has a year of four digits
+  bool nullsAreNoDates = true;   // no --null text is a date, so that a fast reading
+                                 // checks a text for one only where it is no date
+  OrdinalLayout ordinal;         // the commonest ordinal text of the format, size 0 where
+                                 // there is none or formats are tried in turn
 };
 
 // The index among the date fields of no date field.
@@ -144,7 +149,9 @@ struct RecordState {
   std::uint64_t fieldNumber = 1;  // the field being read
   std::size_t dateIndex = 0;      // its index among the date fields, or noDateField
   Quoting quoting = Quoting::fieldStart;
-  char lastByte = 0;  // a CR here is dropped if the record ends next
+  bool quotedField = false;  // the date field being read opened quotes: its text is
+                             // no bare empty one, whatever comes after them
+  char lastByte = 0;         // a CR here is dropped if the record ends next
 };
 
 // Where an input's header stands.
@@ -218,8 +225,11 @@ struct LineReader {
   ReaderCounts counts;
   OutputRoom output;
   AnswerTexts answers{};
-  AnswerTexts afterYear{};  // where yearThenDay: what the format writes after %Y, and the
-                            // line end, without the delimiter
+  // Where the output format writes a year of four digits first, then the
+  // date within its year (answersAfterYearFitWords): what it writes after
+  // that year, and the line end, without the delimiter, in a common year
+  // [0] and in a leap year [1]; where yearThenDay, the two are the same.
+  AnswerTexts afterYear[2]{};
   DateFields dateFields;
   std::unique_ptr<char[]> textRoom;  // the record's texts: one part of textPart bytes, at least
                                      // max(maxLength + 1, shownLineBytes), per date field

@@ -5,6 +5,7 @@
 #include "answering.h"
 #include "common_text.h"
 #include "format_readings.h"
+#include "slow_reading.h"
 #include "window_readings.h"
 
 std::size_t headerAnswerSize(const ReaderSettings& settings) {
@@ -88,5 +89,12 @@ void makePlan(LineReader& reader) {
   plan.yearThenDay = plan.answersNeedDate && plan.common.size != 0 &&
                      writesYearThenDay(*settings.output) &&
                      longestOutputOf(*settings.output, 1) + 2 <= answerSlot;
+  plan.nullsAreNoDates =
+      std::none_of(settings.nulls.begin(), settings.nulls.end(),
+                   [&reader](std::string_view null) { return dayOfFieldText(reader, null) != 0; });
+  // Formats tried in turn read no text off the bytes of one format's shape.
+  plan.ordinal = settings.format != nullptr && !triesFormats(settings)
+                     ? ordinalLayoutOf(*settings.format)
+                     : OrdinalLayout{};
   plan.windowReading = windowReadingFor(reader);
 }

@@ -141,12 +141,12 @@ void settleHeaderField(LineReader& reader) {
 // end, and the next one starts empty.
 void endDateField(LineReader& reader) {
   RecordState& record = reader.record;
-  reader.dateFields.texts[record.dateIndex] = {
-      record.textSize, record.textLength, record.overlong,
-      record.textLength == 0 && record.quoting != Quoting::closed};
+  reader.dateFields.texts[record.dateIndex] = {record.textSize, record.textLength, record.overlong,
+                                               record.textLength == 0 && !record.quotedField};
   record.textSize = 0;
   record.textLength = 0;
   record.overlong = false;
+  record.quotedField = false;
 }
 
 // The header searched for a column's name has named it: what the settings
@@ -246,31 +246,13 @@ TakenBytes takeRecordBytes(LineReader& reader, const char* next, const char* con
     // byte of the field.
     if (record.quoting == Quoting::fieldStart) {
       record.quoting = Quoting::quoted;
+      record.quotedField |= record.dateIndex != noDateField;
       continue;
     }
     if (inText) takeText(record, text, limit, stop, 1);
     record.quoting = record.quoting == Quoting::closed ? Quoting::quoted : Quoting::unquoted;
   }
   return {end, false};
-}
-
-// Whether a field's text stands for no value: it is one of the --null
-// texts, and with CSV the empty one only where not even quotes were written.
-bool isNull(const ReaderSettings& settings, std::string_view text, bool bareEmpty) {
-  for (const std::string_view null : settings.nulls) {
-    if (text == null && (!null.empty() || !settings.csv || bareEmpty)) return true;
-  }
-  return false;
-}
-
-// The day of a date field's text as the settings read it, or 0.
-std::int32_t dayOfFieldText(const LineReader& reader, std::string_view text) {
-  const ReaderSettings& settings = reader.settings;
-  if (settings.format == nullptr) return dayOfLineText(text);
-  if (triesFormats(settings)) {
-    return dayOfLineText(text, AlternativesJudge{reader.plan.formats.data(), settings.formatCount});
-  }
-  return dayOfLineText(text, FormatJudge<GivenFormat>{&reader.plan.format});
 }
 
 // Writes the answer of the date field at `index` of the record that has

@@ -10,8 +10,10 @@
 #include "common_text.h"
 #include "format_readings.h"
 #include "lines_in_windows.h"
+#include "ordinal_lines.h"
 #include "records_in_windows.h"
 #include "short_lines.h"
+#include "slow_reading.h"
 
 namespace {
 
@@ -22,6 +24,29 @@ namespace {
 // up to date, each of one line.
 inline std::uint64_t lineOfNext(const LineReader& reader, std::size_t answered) {
   return reader.counts.lines + answered + 1;
+}
+
+// Whether the text of a date field that lies at `text` in the record at
+// `record`, and gives no day, stands for no value, as the slow reading
+// judges it: one of the --null texts that is not too long, and with CSV the
+// empty one only where it was not quoted: where it starts the record, or
+// no quote comes right before it (the text of a field starts after its
+// delimiter, or after its opening quote). Rare: no day is the exception.
+inline bool isNullText(const LineReader& reader, const char* record, std::string_view text) {
+  const ReaderSettings& settings = reader.settings;
+  if (settings.nulls.empty() || text.size() > settings.maxLength) return false;
+  const bool bareEmpty = !settings.csv || text.data() == record || text.data()[-1] != '"';
+  return isNull(settings, text, bareEmpty);
+}
+
+// Rejects the text of a date field at `text` in the record at `record`,
+// which gives no day, at line `line`, unless it stands for no value:
+// whether it did. Kept out of the loops, since it is rare there.
+[[gnu::noinline, gnu::cold]] bool rejectUnlessNull(LineReader& reader, std::uint64_t line,
+                                                   const char* record, std::string_view text) {
+  if (isNullText(reader, record, text)) return false;
+  rejectText(reader, line, text.data(), text.size());
+  return true;
 }
 
 // After a fast reading of records in windows: counts the `answered`
@@ -110,8 +135,7 @@ template <bool pair, typename Step>
       out = putAnswer<pair>(out, reader, day, record.crlf);
       if (day == 0) {
         const std::string_view text = step.textOf(next, record);
-        rejectText(reader, lineOfNext(reader, stretches.before()), text.data(), text.size());
-        --messagesFit;
+        messagesFit -= rejectUnlessNull(reader, lineOfNext(reader, stretches.before()), next, text);
       }
       next += record.lf + 1;
     } while (stretches.next());
@@ -432,6 +456,40 @@ WindowReading readingFor(Mode mode, bool pair, CommonDates where, bool withDates
   return recordsOver<Judge, Simd>[csv][pair][at];
 }
 
+// The reading of whole lines of ordinal dates, where the format has a
+// commonest ordinal text that a date may be and the answers are the day's
+// words or, after the year's four digits, the words of the date within its
+// year; else none.
+WindowReading ordinalReadingFor(const LineReader& reader) {
+  const ReaderSettings& settings = reader.settings;
+  const ReadingPlan& plan = reader.plan;
+  if (plan.mode != Mode::wholeLine || plan.ordinal.size == 0 ||
+      plan.ordinal.size > settings.maxLength) {
+    return nullptr;
+  }
+  const auto reading = [&settings](auto how, auto known) -> WindowReading {
+    if (settings.pair)
+      return answerOrdinalLines<true, decltype(how)::value, decltype(known)::value>;
+    return answerOrdinalLines<false, decltype(how)::value, decltype(known)::value>;
+  };
+  const auto readingOf = [&](auto how) -> WindowReading {
+    if (sameLayout(plan.ordinal, ordinalLayout)) {
+      return reading(how, std::integral_constant<const OrdinalLayout*, &ordinalLayout>{});
+    }
+    if (sameLayout(plan.ordinal, compactOrdinalLayout)) {
+      return reading(how, std::integral_constant<const OrdinalLayout*, &compactOrdinalLayout>{});
+    }
+    return reading(how, std::integral_constant<const OrdinalLayout*, nullptr>{});
+  };
+  if (answersFitWords(settings)) {
+    return readingOf(std::integral_constant<OrdinalAnswer, OrdinalAnswer::day>{});
+  }
+  if (answersAfterYearFitWords(settings)) {
+    return readingOf(std::integral_constant<OrdinalAnswer, OrdinalAnswer::yearThenDate>{});
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string_view recordReadingSet() {
@@ -461,7 +519,12 @@ WindowReading windowReadingFor(const LineReader& reader) {
   if (plan.namesColumns) return nullptr;  // the header is read first
   // The readings of records answer one date field each, in days alone, and
   // take every text that is no date for one that fails.
-  if (plan.fieldCount > 1 || !settings.nulls.empty()) return nullptr;
+  // A --null text that is a date is no date's answer: every record is then
+  // checked for one, which the slow reading does.
+  if (plan.fieldCount > 1 || !plan.nullsAreNoDates) return nullptr;
+  // Whole lines of no value are left to it too.
+  if (plan.mode == Mode::wholeLine && !settings.nulls.empty()) return nullptr;
+  if (const WindowReading ordinal = ordinalReadingFor(reader); ordinal != nullptr) return ordinal;
   // Answers that are no answer texts of the days are written from each
   // date, by the readings of lines alone.
   const bool withDates = !answersFitWords(settings);

@@ -405,6 +405,7 @@ if have valgrind; then
   output_rows iso-200000.txt "the ordinal date of yyyy-mm-dd, -i %Y-%m-%d -o %Y-%j" 60 \
     -i %Y-%m-%d -o %Y-%j
   output_rows ordinal-200000.txt "the date of yyyy-jjj, -i %Y-%j -o %F" 60 -i %Y-%j -o %F
+  output_rows ordinal-200000.txt "the day of yyyy-jjj, -i %Y-%j" 60 -i %Y-%j
   r=$(per_line "$(instructions "$batch" --csv --header -f date,shipped -p "$data/two-dates-200000.csv")" \
     "$(instructions "$batch" --csv --header -f date,shipped -p "$data/empty.txt")" 200001)
   r1=$(per_line "$(instructions "$batch" --csv --header -f date -p "$data/two-dates-200000.csv")" \

@@ -158,6 +158,24 @@ bool writesYearThenDay(const OutputFormat& format) {
                      });
 }
 
+bool writesYearThenDateOfYear(const OutputFormat& format) {
+  if (format.pieceCount == 0) return false;
+  const OutputPiece& first = format.pieces[0];
+  if (!(first.part == OutputPart::year && first.padded) && first.part != OutputPart::isoDate) {
+    return false;
+  }
+  return std::none_of(format.pieces.begin() + 1, format.pieces.begin() + format.pieceCount,
+                      [](const OutputPiece& piece) {
+                        return piece.part == OutputPart::year || piece.part == OutputPart::isoDate;
+                      });
+}
+
+std::size_t longestAfterYear(const OutputFormat& format) {
+  const std::size_t afterIsoYear = std::string_view("-mm-dd").size();
+  return longestOutputOf(format, 1) +
+         (format.pieces[0].part == OutputPart::isoDate ? afterIsoYear : 0);
+}
+
 char* putDate(char* out, const OutputFormat& format, const CalendarDate& date, std::size_t from) {
   const auto number = [](std::int32_t value) { return static_cast<std::uint32_t>(value); };
   for (std::size_t i = from; i < format.pieceCount; ++i) {

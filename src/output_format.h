@@ -85,6 +85,17 @@ char* putDate(char* out, const OutputFormat& format, const CalendarDate& date,
 // "%Y-%j" -> true; "%Y%m" -> false; "%-Y-%j" -> false
 bool writesYearThenDay(const OutputFormat& format);
 
+// Whether the format is %Y (or %F), then what writes the day of the year,
+// the month and the day of the month alone, so that what follows a year of
+// four digits depends on the day and on whether the year is a leap year:
+// "%F" -> true; "%Y-%j" -> true; "%Y %B %-d" -> true; "%-Y-%j" -> false;
+// "%Y/%Y" -> false
+bool writesYearThenDateOfYear(const OutputFormat& format);
+
+// The most bytes the format writes after a year of four digits that it
+// writes first (writesYearThenDateOfYear): "%F" -> 6; "%Y-%j" -> 4
+std::size_t longestAfterYear(const OutputFormat& format);
+
 // What is wrong with an output format, in words: "%q is not one of %j %Y %m
 // %d %b %B %F %%, and %-j %-Y %-m %-d". At most longestOutputFault bytes.
 inline constexpr std::size_t longestOutputFault = 96;

@@ -1227,6 +1227,8 @@ TEST(ReadChunk, TakesNullsForNoValue) {
       {"an empty field", csvEmpty, ",x\n03/01/2000,y\n", "\n61\n", ""},
       {"an empty last field, before CR LF", tsvEmpty, "x\t\r\n", "\n", ""},
       {"\"\" is an empty text", csvEmpty, "\"\",x\n", "\n", notADate(1, "\"\"", emptyField)},
+      {"\"\" is an empty text before CR LF too", csvEmpty, "\"\"\r\n", "\n",
+       notADate(1, "\"\"", emptyField)},
       {"a field that is missing is still named", tsvEmpty, "x\n", "\n",
        notADate(1, "\"x\"", "the record has no field 2, only 1")},
       {"\\N", tsvPostgres, "\\N\tx\n\\N \tx\n", "\n\n", notADate(2, "\"\\\\N \"", notTheForm)},
@@ -1244,6 +1246,66 @@ TEST(ReadChunk, TakesNullsForNoValue) {
               static_cast<std::uint64_t>(std::count(c.messages.begin(), c.messages.end(), '\n')))
         << c.what;
   }
+}
+
+// The fast readings of fields take the --null texts as the slow reading
+// does: every text of up to four bytes of quotes, delimiters, CR, a
+// backslash and letters, as field 1 and as field 2, with CSV quotes and
+// without, and a text longer than a date may be; each record read with
+// bytes enough after it for a window, and cut one byte into it. A --null
+// text that is a date is the slow reading's, as is every record then.
+TEST(ReadChunk, FastFieldReadingsTakeNullsAsTheSlowOneDoes) {
+  static constexpr std::string_view nulls[] = {"", "\\N", "\"", "NN"};
+  const std::string alphabet = "\",\\Nx\r";
+  std::vector<std::string> texts = {""};
+  for (std::size_t size = 1, from = 0; size <= 4; ++size) {
+    const std::size_t to = texts.size();
+    for (std::size_t i = from; i < to; ++i) {
+      for (const char c : alphabet) texts.push_back(texts[i] + c);
+    }
+    from = to;
+  }
+  std::string filler;
+  for (int i = 0; i < 8; ++i) filler += "12/31/2000,\"a\"\n";
+  for (const bool csv : {true, false}) {
+    const struct {
+      std::uint64_t field;
+      std::string before;
+      std::string after;
+    } shapes[] = {{1, "", ",x"}, {2, "y,", ",03/01/2000"}, {2, "y,", ""}};
+    for (const auto& shape : shapes) {
+      for (const std::size_t maxLength : {std::size_t{40}, std::size_t{1}}) {
+        ReadSetup setup;
+        setup.settings = fieldSettings(shape.field, ',', csv);
+        setup.settings.nulls = nulls;
+        setup.settings.maxLength = maxLength;
+        setup.answerRoom = setup.messageRoom = 4096;
+        for (std::size_t t = 0; t < texts.size(); t += proofStride) {
+          const std::string record = shape.before + texts[t] + shape.after;
+          const std::string input = record + "\n" + filler;
+          for (const bool pair : {true, false}) {
+            setup.settings.pair = pair;
+            ASSERT_EQ(readWhole(input, setup), readInPieces(input, {1}, setup))
+                << "record \"" << record << "\", field " << shape.field << (csv ? ", CSV" : "")
+                << ", longest " << maxLength << (pair ? ", paired" : "");
+          }
+        }
+      }
+    }
+  }
+  // Hand-checked: the empty field unquoted, \N quoted or not, and "" named.
+  ReadSetup setup;
+  setup.settings = fieldSettings(2, ',', true);
+  setup.settings.nulls = nulls;
+  const std::string dates = repeated("x,12/31/2000\n", 8);
+  const std::string input = "a,,x\nb,\"\\N\",x\nc,\\N\nd,\"\"\ne,03/01/2000\n" + dates;
+  const Read whole = readWhole(input, setup);
+  EXPECT_EQ(whole.answers, "\n\n\n\n61\n" + repeated("366\n", 8));
+  EXPECT_EQ(whole.rejected, 1u);
+  // A --null text that is a date stands for no value.
+  static constexpr std::string_view aDate[] = {"03/01/2000"};
+  setup.settings.nulls = aDate;
+  EXPECT_EQ(readWhole(input, setup).answers, "\n\n\n\n\n" + repeated("366\n", 8));
 }
 
 // In pair mode one header is written for many inputs, the first's; each
@@ -1448,6 +1510,105 @@ TEST(ReadChunk, OrdinalDatesOffTheCommonestTextGiveWhatTheSlowOneGives) {
     EXPECT_NE(fast.answers.find(pair ? "1900-12-31\t1900-366\n" : "1900-366\n"), std::string::npos);
     EXPECT_EQ(fast.answers.find("2001-366"), std::string::npos);
     EXPECT_NE(fast.answers.find(pair ? "9999-03-01\t9999-060\n" : "9999-060\n"), std::string::npos);
+  }
+}
+
+// Lines of ordinal dates, under formats whose commonest ordinal text is
+// read off its bytes (yyyy-jjj and yyyyjjj, known in advance, and
+// jjj/yyyy), give what the slow reading gives: every day text 000 to 999 in
+// years of every leap residue and the bounds of four digits, every byte
+// value in every place of the text and its line end, and texts of other
+// widths; plain and paired, in LF and CR LF, answered as days and as dates
+// from the tables after the year; and the same lines cut at every byte.
+TEST(ReadChunk, OrdinalTextsGiveWhatTheSlowOneGives) {
+  static const DateFormat formats[] = {formatOf("%Y-%j"), formatOf("%Y%j"), formatOf("%j/%Y")};
+  const char* const shown[] = {"%Y-%j", "%Y%j", "%j/%Y"};
+  static OutputFormat outputs[4];
+  const char* const outputTexts[] = {"%F", "%Y %b %-d", "%-j", "%Y-%j"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(compileOutputFormat(outputTexts[i], outputs[i]).fault, OutputFault::none);
+  }
+  const auto textOf = [](std::size_t format, const std::string& year, const std::string& day) {
+    return format == 0 ? year + "-" + day : format == 1 ? year + day : day + "/" + year;
+  };
+  for (std::size_t f = 0; f < 3; ++f) {
+    std::string lines;
+    std::size_t count = 0;
+    const auto add = [&](const std::string& text) {
+      lines += text;
+      lines += count++ % 5 == 0 ? "\r\n" : "\n";
+    };
+    for (const char* year : {"1000", "1001", "1002", "1003", "1900", "2023", "2024", "9999"}) {
+      for (int day = 0; day <= 999; ++day) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%03d", day);
+        add(textOf(f, year, digits));
+      }
+    }
+    for (const char* year : {"0000", "0999", "10000", "-2024", "999", "+2024"}) {
+      add(textOf(f, year, "060"));
+    }
+    for (const char* day : {"60", "0060", "-60", "6"}) add(textOf(f, "2024", day));
+    // Every byte value in every place of a text and of its line end.
+    const std::string base = textOf(f, "2024", "366") + "\r\n";
+    for (std::size_t at = 0; at < base.size(); ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string text = base;
+        text[at] = static_cast<char>(byte);
+        lines += text;
+      }
+    }
+    std::vector<std::size_t> cuts;  // one byte into each line, where the stride says
+    for (std::size_t at = 0, lf, n = 0; (lf = lines.find('\n', at)) != std::string::npos;
+         at = lf + 1, ++n) {
+      if (n % proofStride == 0) cuts.push_back(at + 1);
+    }
+    const OutputFormat* const answeredAs[] = {nullptr, &outputs[0], &outputs[1], &outputs[2],
+                                              &outputs[3]};
+    for (const OutputFormat* output : answeredAs) {
+      for (const bool pair : {false, true}) {
+        ReadSetup setup;
+        setup.settings = under(formats[f], shown[f]);
+        setup.settings.output = output;
+        setup.settings.pair = pair;
+        const Read fast = readWhole(lines, setup);
+        const Read slow = readInPieces(lines, cuts, setup);
+        const std::string what = std::string(shown[f]) + (output != nullptr ? " -o " : "") +
+                                 (output != nullptr ? outputTexts[output - outputs] : "") +
+                                 (pair ? ", paired" : "");
+        ASSERT_EQ(fast.rejected, slow.rejected) << what;
+        // Line by line, so that a failure shows the first that differs.
+        const auto sameLines = [&what](const std::string& got, const std::string& expected) {
+          std::istringstream gotIn(got);
+          std::istringstream expectedIn(expected);
+          std::size_t line = 0;
+          for (std::string a, b; std::getline(expectedIn, b);) {
+            ++line;
+            ASSERT_TRUE(std::getline(gotIn, a)) << what << ", line " << line;
+            ASSERT_EQ(a, b) << what << ", line " << line;
+          }
+          ASSERT_EQ(got.size(), expected.size()) << what;
+        };
+        sameLines(fast.messages, slow.messages);
+        sameLines(fast.answers, slow.answers);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+  // Hand-checked: 1900 is a leap year here, 2023 is not; and the same few
+  // lines cut at every byte.
+  const std::string few = "2024-366\n1900-060\r\n2023-366\n2023-060\nx\n1001-365\n2023-066\n";
+  ReadSetup setup;
+  setup.settings = under(formats[0], shown[0]);
+  setup.settings.output = &outputs[0];
+  setup.settings.pair = true;
+  const Read whole = readWhole(few, setup);
+  EXPECT_EQ(whole.answers,
+            "2024-366\t2024-12-31\n1900-060\t1900-02-29\r\n2023-366\t\n2023-060\t2023-03-01\n"
+            "x\t\n1001-365\t1001-12-31\n2023-066\t2023-03-07\n");
+  EXPECT_EQ(whole.rejected, 2u);
+  for (std::size_t cut = 1; cut < few.size(); ++cut) {
+    EXPECT_EQ(readInPieces(few, {cut}, setup), whole) << "cut at " << cut;
   }
 }
 

@@ -102,4 +102,25 @@ TEST(WritesDayAlone, OnlyTheDayOfTheYearAndLiterals) {
   }
 }
 
+// A year of four digits first, then only what depends on the date within
+// its year: what the readings write after such a year from a table.
+TEST(WritesYearThenDateOfYear, TheYearFirstAndNoOtherYear) {
+  const struct {
+    const char* text;
+    bool yearFirst;
+    std::size_t afterYear;  // where yearFirst
+  } cases[] = {{"%F", true, 6},          {"%Y-%j", true, 4},  {"%Y %B %-d", true, 13},
+               {"%F %b", true, 10},      {"%Y", true, 0},     {"%-Y-%j", false, 0},
+               {"%Y/%Y", false, 0},      {"%j %Y", false, 0}, {"%F%F", false, 0},
+               {"%Y-%m-%d%F", false, 0}, {"", false, 0}};
+  for (const auto& c : cases) {
+    OutputFormat format;
+    ASSERT_EQ(compileOutputFormat(c.text, format).fault, OutputFault::none);
+    EXPECT_EQ(writesYearThenDateOfYear(format), c.yearFirst) << c.text;
+    if (c.yearFirst) {
+      EXPECT_EQ(longestAfterYear(format), c.afterYear) << c.text;
+    }
+  }
+}
+
 }  // namespace
