@@ -74,7 +74,7 @@ bool answersAfterYearFitWords(const ReaderSettings& settings) {
          longestAfterYear(*settings.output) + 2 <= answerSlot;
 }
 
-void makeAnswersAfterYear(AnswerTexts (&answers)[2], const ReaderSettings& settings) {
+void makeAnswersAfterYear(std::array<AnswerTexts, 2>& answers, const ReaderSettings& settings) {
   if (!answersAfterYearFitWords(settings)) return;
   // Years of four digits, which %Y writes as they are: what follows them
   // depends on the day and the leap rule alone.

@@ -2,6 +2,7 @@
 // and the messages about records that are no date.
 #pragma once
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,7 @@ bool answersAfterYearFitWords(const ReaderSettings& settings);
 // a common and of a leap year, and the line end, LF or in pair mode CR LF,
 // as AnswerTexts holds them: "-066\n" under "%Y-%j"; "-03-07\n" under "%F"
 // in a common year, "-03-06\n" in a leap one.
-void makeAnswersAfterYear(AnswerTexts (&answers)[2], const ReaderSettings& settings);
+void makeAnswersAfterYear(std::array<AnswerTexts, 2>& answers, const ReaderSettings& settings);
 
 // Makes the answer of each day for the settings: "1\n" to "366\n", or "001\n"
 // to "366\n" when padded, after the delimiter in pair mode and there also

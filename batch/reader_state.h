@@ -229,7 +229,7 @@ struct LineReader {
   // date within its year (answersAfterYearFitWords): what it writes after
   // that year, and the line end, without the delimiter, in a common year
   // [0] and in a leap year [1]; where yearThenDay, the two are the same.
-  AnswerTexts afterYear[2]{};
+  std::array<AnswerTexts, 2> afterYear{};
   DateFields dateFields;
   std::unique_ptr<char[]> textRoom;  // the record's texts: one part of textPart bytes, at least
                                      // max(maxLength + 1, shownLineBytes), per date field
