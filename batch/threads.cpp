@@ -267,13 +267,20 @@ bool startCrew(Crew& crew, const ReaderSettings& settings, std::size_t threads,
     return false;
   }
   // A piece's answers in pair mode are its bytes and a few more a record;
-  // a piece whose output outgrows its room waits for it to go out.
+  // its messages, in an input of many records that are no date, a good
+  // part of its bytes (a message names the record's text). A piece whose
+  // output outgrows its room waits for it to go out, one piece at a time:
+  // the room for messages, touched only as it is used, is as large as a
+  // piece, so that only an input of little else but faults comes to that.
   const std::size_t answerRoom = 2 * pieceSize + 64 * 1024;
+  const std::size_t messageRoom = std::max<std::size_t>(pieceSize, 64 * 1024);
   for (std::size_t i = 0; i < crew.slotCount; ++i) {
     Slot& slot = crew.slots[i];
     slot.reader.settings = settings;
     slot.memory.reset(new (std::nothrow) char[pieceSize]);
-    if (slot.memory == nullptr || !reserveRoom(slot.reader, longestName, answerRoom)) return false;
+    if (slot.memory == nullptr || !reserveRoom(slot.reader, longestName, answerRoom, messageRoom)) {
+      return false;
+    }
   }
   for (; crew.started < threads; ++crew.started) {
     if (pthread_create(&crew.workers[crew.started], nullptr, work, &crew) != 0) {

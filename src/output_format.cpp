@@ -67,7 +67,8 @@ char* putYear(char* out, std::int32_t year, bool padded) {
     digits[count++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  for (std::size_t i = count; i < (padded ? 4 : 1); ++i) *out++ = '0';
+  // No zeros before them: a padded year here has five digits or more, and
+  // any other at least the one digit the loop wrote.
   while (count > 0) *out++ = digits[--count];
   return out;
 }
